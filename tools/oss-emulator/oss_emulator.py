@@ -175,47 +175,47 @@ def key_problem(key):
     return None
 
 
-class FaultSpec:
+class Fault:
     INT_FIELDS = ("fail_count", "fail_status", "reset_after", "reset_count", "error_status", "rate_limit_bps")
     BOOL_FIELDS = ("fail_body", "wrong_crc", "no_content_length")
 
-    def __init__(self, spec):
-        if not isinstance(spec, dict):
+    def __init__(self, fields):
+        if not isinstance(fields, dict):
             raise ValueError("the fault must be a JSON object")
         known = set(self.INT_FIELDS) | set(self.BOOL_FIELDS) | {"stall_seconds", "error_body"}
-        unknown = sorted(set(spec) - known)
+        unknown = sorted(set(fields) - known)
         if unknown:
-            raise ValueError("unknown fault field(s): " + ", ".join(unknown))
+            raise ValueError("unknown fields field(s): " + ", ".join(unknown))
         for name in self.INT_FIELDS:
-            value = spec.get(name)
+            value = fields.get(name)
             if value is not None and (isinstance(value, bool) or not isinstance(value, int) or value < 0):
                 raise ValueError(name + " must be a non-negative integer")
         for name in self.BOOL_FIELDS:
-            if not isinstance(spec.get(name, False), bool):
+            if not isinstance(fields.get(name, False), bool):
                 raise ValueError(name + " must be true or false")
-        stall = spec.get("stall_seconds", 0)
+        stall = fields.get("stall_seconds", 0)
         if isinstance(stall, bool) or not isinstance(stall, (int, float)) or stall < 0:
             raise ValueError("stall_seconds must be a non-negative number")
         for name in ("fail_status", "error_status"):
-            if name in spec and not 200 <= spec[name] <= 599:
+            if name in fields and not 200 <= fields[name] <= 599:
                 raise ValueError(name + " must be an HTTP status from 200 to 599")
-        if "error_body" in spec and not isinstance(spec["error_body"], str):
+        if "error_body" in fields and not isinstance(fields["error_body"], str):
             raise ValueError("error_body must be a string")
-        if "error_body" in spec and "error_status" not in spec:
+        if "error_body" in fields and "error_status" not in fields:
             raise ValueError("error_body needs error_status")
-        if spec.get("rate_limit_bps") == 0:
+        if fields.get("rate_limit_bps") == 0:
             raise ValueError("rate_limit_bps must be positive")
-        self.fail_count = spec.get("fail_count", 0)
-        self.fail_status = spec.get("fail_status", 503)
-        self.fail_body = spec.get("fail_body", False)
-        self.reset_after = spec.get("reset_after")
-        self.reset_count = spec.get("reset_count")
+        self.fail_count = fields.get("fail_count", 0)
+        self.fail_status = fields.get("fail_status", 503)
+        self.fail_body = fields.get("fail_body", False)
+        self.reset_after = fields.get("reset_after")
+        self.reset_count = fields.get("reset_count")
         self.stall_seconds = stall
-        self.wrong_crc = spec.get("wrong_crc", False)
-        self.no_content_length = spec.get("no_content_length", False)
-        self.error_status = spec.get("error_status")
-        self.error_body = spec.get("error_body", "")
-        self.rate_limit_bps = spec.get("rate_limit_bps")
+        self.wrong_crc = fields.get("wrong_crc", False)
+        self.no_content_length = fields.get("no_content_length", False)
+        self.error_status = fields.get("error_status")
+        self.error_body = fields.get("error_body", "")
+        self.rate_limit_bps = fields.get("rate_limit_bps")
         self.requests_seen = 0
         self.resets_done = 0
 
@@ -225,9 +225,9 @@ class Faults:
         self._lock = threading.Lock()
         self._by_object = {}
 
-    def set(self, bucket, key, spec):
+    def set(self, bucket, key, fault):
         with self._lock:
-            self._by_object[(bucket, key)] = spec
+            self._by_object[(bucket, key)] = fault
 
     def remove(self, bucket, key):
         with self._lock:
@@ -238,19 +238,19 @@ class Faults:
             self._by_object.clear()
 
     def plan(self, bucket, key, method):
-        """What this request of the object suffers: (spec, fail_now, reset_now); counts it."""
+        """What this request of the object suffers: (fault, fail_now, reset_now); counts it."""
         with self._lock:
-            spec = self._by_object.get((bucket, key))
-            if spec is None:
+            fault = self._by_object.get((bucket, key))
+            if fault is None:
                 return None, False, False
-            spec.requests_seen += 1
-            fail_now = spec.error_status is None and spec.requests_seen <= spec.fail_count
-            reset_now = (method == "GET" and not fail_now and spec.error_status is None
-                         and spec.reset_after is not None
-                         and (spec.reset_count is None or spec.resets_done < spec.reset_count))
+            fault.requests_seen += 1
+            fail_now = fault.error_status is None and fault.requests_seen <= fault.fail_count
+            reset_now = (method == "GET" and not fail_now and fault.error_status is None
+                         and fault.reset_after is not None
+                         and (fault.reset_count is None or fault.resets_done < fault.reset_count))
             if reset_now:
-                spec.resets_done += 1
-            return spec, fail_now, reset_now
+                fault.resets_done += 1
+            return fault, fail_now, reset_now
 
 
 class CrcCache:
@@ -377,13 +377,9 @@ class RequestHandler(http.server.BaseHTTPRequestHandler):
         if code == 404:
             status_code = "NotFound"
         body = self.error_document(status_code, message or default_message, {}, "")
-        self.start_response(code, [("Content-Type", "application/xml"), ("Content-Length", str(len(body)))])
-        if self.command != "HEAD" and code >= 200 and code not in (204, 304):
-            self.wfile.write(body)
-        self.status_sent = code
+        self.body_sent = 0
+        self.send_bytes(code, body, "application/xml")
         self.note = " (%s)" % (message or default_message)
-        if not hasattr(self, "body_sent"):
-            self.body_sent = 0
         self.log_line()
 
     def start_response(self, status, headers):
@@ -573,21 +569,21 @@ class RequestHandler(http.server.BaseHTTPRequestHandler):
     def serve_object(self, target):
         self.check_request(target)
         bucket, key = target["bucket"], target["key"]
-        spec, fail_now, reset_now = self.server.faults.plan(bucket, key, self.command)
-        if spec is not None and spec.error_status is not None:
+        fault, fail_now, reset_now = self.server.faults.plan(bucket, key, self.command)
+        if fault is not None and fault.error_status is not None:
             self.note = " fault error_status"
-            self.send_bytes(spec.error_status, spec.error_body.encode("utf-8"), "text/plain; charset=utf-8")
+            self.send_bytes(fault.error_status, fault.error_body.encode("utf-8"), "text/plain; charset=utf-8")
             return
         if fail_now:
             self.note = " fault fail_count"
-            if spec.fail_body:
-                code, message = ERROR_TEXTS.get(spec.fail_status,
-                                                (http.HTTPStatus(spec.fail_status).phrase.replace(" ", ""),
+            if fault.fail_body:
+                code, message = ERROR_TEXTS.get(fault.fail_status,
+                                                (http.HTTPStatus(fault.fail_status).phrase.replace(" ", ""),
                                                  "Injected failure."))
                 body = self.error_document(code, message, {}, target["host_id"])
-                self.send_bytes(spec.fail_status, body, "application/xml")
+                self.send_bytes(fault.fail_status, body, "application/xml")
             else:
-                self.send_bytes(spec.fail_status, b"", "application/xml")
+                self.send_bytes(fault.fail_status, b"", "application/xml")
             return
         path = os.path.join(self.server.root, bucket.encode("ascii"), key)
         try:
@@ -599,14 +595,14 @@ class RequestHandler(http.server.BaseHTTPRequestHandler):
             st = os.fstat(fd)
             if not stat.S_ISREG(st.st_mode):
                 raise RequestError(404, "NoSuchKey", "The specified key does not exist.", {"Key": text_of(key)})
-            self.send_object(fd, st, key, spec, reset_now)
+            self.send_object(fd, st, key, fault, reset_now)
         finally:
             os.close(fd)
 
-    def send_object(self, fd, st, key, spec, reset_now):
+    def send_object(self, fd, st, key, fault, reset_now):
         size = st.st_size
         crc = self.server.crc_cache.get(fd, st)
-        if spec is not None and spec.wrong_crc:
+        if fault is not None and fault.wrong_crc:
             crc ^= 0x5A5A5A5A5A5A5A5A
         status, start, length = 200, 0, size
         headers = []
@@ -623,20 +619,20 @@ class RequestHandler(http.server.BaseHTTPRequestHandler):
             ("x-oss-object-type", "Normal"),
             ("x-oss-hash-crc64ecma", str(crc)),
         ]
-        if spec is not None and spec.no_content_length:
+        if fault is not None and fault.no_content_length:
             headers.append(("Connection", "close"))
         else:
             headers.append(("Content-Length", str(length)))
         self.start_response(status, headers)
         if self.command == "HEAD":
             return
-        if spec is None:
+        if fault is None:
             self.send_file_range(fd, start, length)
             return
         self.note = " faults"
-        reset_at = min(spec.reset_after, length) if reset_now else None
-        stall_at = length // 2 if spec.stall_seconds else None
-        self.send_file_range(fd, start, length, reset_at, stall_at, spec.stall_seconds, spec.rate_limit_bps)
+        reset_at = min(fault.reset_after, length) if reset_now else None
+        stall_at = length // 2 if fault.stall_seconds else None
+        self.send_file_range(fd, start, length, reset_at, stall_at, fault.stall_seconds, fault.rate_limit_bps)
 
     def parse_range(self, size):
         """(start, length) of a satisfiable single range; None serves the whole object, as the service does."""
@@ -735,10 +731,10 @@ class RequestHandler(http.server.BaseHTTPRequestHandler):
                 self.server.faults.remove(bucket, key)
             else:
                 try:
-                    spec = FaultSpec(json.loads(self.read_small_body() or b"{}"))
+                    fault = Fault(json.loads(self.read_small_body() or b"{}"))
                 except ValueError as error:
                     raise RequestError(400, "", "bad fault: %s" % error) from None
-                self.server.faults.set(bucket, key, spec)
+                self.server.faults.set(bucket, key, fault)
             self.reply_json({"ok": True})
         elif path == "faults" and method == "DELETE":
             self.drain_body()

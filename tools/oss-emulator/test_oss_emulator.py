@@ -106,8 +106,8 @@ def put_object(key_path, data):
     return json.loads(reply)
 
 
-def set_fault(key_path, spec):
-    status, reply = control("PUT", "fault/bvpublish/" + key_path, json.dumps(spec).encode())
+def set_fault(key_path, fault):
+    status, reply = control("PUT", "fault/bvpublish/" + key_path, json.dumps(fault).encode())
     assert status == 200, reply
 
 
@@ -371,9 +371,9 @@ class FaultTest(EmulatorCase):
         cases = [({"fail_count": 2, "fail_body": True}, 503, "ServiceUnavailable"),
                  ({"fail_count": 2}, 503, None),
                  ({"fail_count": 2, "fail_status": 500, "fail_body": True}, 500, "InternalError")]
-        for spec, status, code in cases:
-            with self.subTest(spec=spec):
-                set_fault("f.bin", spec)
+        for fault, status, code in cases:
+            with self.subTest(fault=fault):
+                set_fault("f.bin", fault)
                 first = self.get("HEAD")
                 second = self.get()
                 self.assertEqual((first[0], first[2]), (status, b""))
@@ -395,10 +395,10 @@ class FaultTest(EmulatorCase):
         self.assertEqual(self.get()[0], 200)
 
     def test_bad_fault_specs_are_refused(self):
-        for spec in (b"[]", b"{\"fail_cont\": 1}", b"{\"fail_count\": -1}", b"{\"wrong_crc\": 1}",
+        for fault in (b"[]", b"{\"fail_cont\": 1}", b"{\"fail_count\": -1}", b"{\"wrong_crc\": 1}",
                      b"{\"error_body\": \"x\"}", b"{\"rate_limit_bps\": 0}", b"not json"):
-            with self.subTest(spec=spec):
-                status, reply = control("PUT", "fault/bvpublish/f.bin", spec)
+            with self.subTest(fault=fault):
+                status, reply = control("PUT", "fault/bvpublish/f.bin", fault)
                 self.assertEqual(status, 400)
                 self.assertIn("error", json.loads(reply))
 
