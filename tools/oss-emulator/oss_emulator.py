@@ -374,8 +374,6 @@ class RequestHandler(http.server.BaseHTTPRequestHandler):
         self.request_id = getattr(self, "request_id", None) or self.server.new_request_id()
         self.close_connection = True
         status_code, default_message = ERROR_TEXTS.get(code, ("InvalidRequest", "The request is invalid."))
-        if code == 404:
-            status_code = "NotFound"
         body = self.error_document(status_code, message or default_message, {}, "")
         self.body_sent = 0
         self.send_bytes(code, body, "application/xml")
@@ -417,14 +415,22 @@ class RequestHandler(http.server.BaseHTTPRequestHandler):
         else:
             self.send_bytes(error.status, body, "application/xml")
 
+    def body_error(self, status, code, message):
+        # The rest of the stream cannot be framed any more, so the connection ends with this answer.
+        self.close_connection = True
+        return RequestError(status, code, message)
+
     def read_body_chunks(self):
         """Yields the request body (Content-Length or chunked) piece by piece."""
         if "chunked" in self.headers.get("Transfer-Encoding", "").lower():
             while True:
                 size_line = self.rfile.readline(1024)
                 if not size_line:
-                    raise RequestError(400, "IncompleteBody", "The request body ended early.")
-                size = int(size_line.split(b";")[0].strip() or b"0", 16)
+                    raise self.body_error(400, "IncompleteBody", "The request body ended early.")
+                try:
+                    size = int(size_line.split(b";")[0].strip(), 16)
+                except ValueError:
+                    raise self.body_error(400, "InvalidArgument", "A chunk size is not a hex number.") from None
                 if size == 0:
                     while self.rfile.readline(1024) not in (b"\r\n", b"\n", b""):
                         pass
@@ -432,7 +438,7 @@ class RequestHandler(http.server.BaseHTTPRequestHandler):
                 while size:
                     piece = self.rfile.read(min(size, COPY_CHUNK))
                     if not piece:
-                        raise RequestError(400, "IncompleteBody", "The request body ended early.")
+                        raise self.body_error(400, "IncompleteBody", "The request body ended early.")
                     size -= len(piece)
                     yield piece
                 self.rfile.readline(16)
@@ -440,18 +446,18 @@ class RequestHandler(http.server.BaseHTTPRequestHandler):
         length_text = self.headers.get("Content-Length")
         if length_text is None:
             if self.command in ("PUT", "POST"):
-                raise RequestError(411, "MissingContentLength", "The request needs a Content-Length.")
+                raise self.body_error(411, "MissingContentLength", "The request needs a Content-Length.")
             return
         try:
             remaining = int(length_text)
         except ValueError:
-            raise RequestError(400, "InvalidArgument", "The Content-Length is not a number.") from None
+            raise self.body_error(400, "InvalidArgument", "The Content-Length is not a number.") from None
         if remaining < 0:
-            raise RequestError(400, "InvalidArgument", "The Content-Length is negative.")
+            raise self.body_error(400, "InvalidArgument", "The Content-Length is negative.")
         while remaining:
             piece = self.rfile.read(min(remaining, COPY_CHUNK))
             if not piece:
-                raise RequestError(400, "IncompleteBody", "The request body ended early.")
+                raise self.body_error(400, "IncompleteBody", "The request body ended early.")
             remaining -= len(piece)
             yield piece
 
@@ -463,8 +469,8 @@ class RequestHandler(http.server.BaseHTTPRequestHandler):
         entry = {
             "method": self.command,
             "target": self.path,
-            "host": self.headers.get("Host", "") if self.headers else "",
-            "headers": dict(self.headers.items()) if self.headers else {},
+            "host": self.headers.get("Host", ""),
+            "headers": dict(self.headers.items()),
             "status": self.status_sent,
         }
         with self.server.requests_lock:
@@ -779,7 +785,7 @@ class RequestHandler(http.server.BaseHTTPRequestHandler):
         for piece in self.read_body_chunks():
             data += piece
             if len(data) > 65536:
-                raise RequestError(413, "", "control body too large")
+                raise self.body_error(413, "", "control body too large")
         return data
 
     def reply_json(self, value):
@@ -839,6 +845,8 @@ def parse_args(argv):
 def main(argv=None):
     settings = parse_args(argv)
     os.makedirs(settings.root, exist_ok=True)
+    # Load the type tables before any handler thread can race to do it.
+    mimetypes.init()
     server = EmulatorServer((settings.listen, settings.port), settings)
     port = server.server_address[1]
 
