@@ -110,6 +110,16 @@ class Crc64:
 CRC64 = Crc64()
 
 
+def injected_error_text(status):
+    """Code and message of an injected failure's document."""
+    if status in ERROR_TEXTS:
+        return ERROR_TEXTS[status]
+    try:
+        return http.HTTPStatus(status).phrase.replace(" ", ""), "Injected failure."
+    except ValueError:
+        return "ServerError", "Injected failure."
+
+
 def http_date(seconds):
     return email.utils.formatdate(seconds, usegmt=True)
 
@@ -344,6 +354,8 @@ class RequestHandler(http.server.BaseHTTPRequestHandler):
         self.body_sent = 0
         self.note = ""
         control = self.path.startswith(CONTROL_PREFIX)
+        # Control requests stay out of the request log; others enter it as their status goes out.
+        self.recorded = control
         try:
             if control:
                 self.handle_control()
@@ -353,8 +365,7 @@ class RequestHandler(http.server.BaseHTTPRequestHandler):
             self.close_connection = True
             self.note += " (client went away)"
         finally:
-            if not control:
-                self.record_request()
+            self.record_request()
             self.log_line()
 
     do_HEAD = do_PUT = do_DELETE = do_POST = do_OPTIONS = do_PATCH = do_GET
@@ -381,6 +392,9 @@ class RequestHandler(http.server.BaseHTTPRequestHandler):
         self.log_line()
 
     def start_response(self, status, headers):
+        self.status_sent = status
+        # Logged before the client can see the answer, so it may query the log right after.
+        self.record_request()
         self.send_response_only(status)
         self.send_header("Date", http_date(self.server.now()))
         self.send_header("x-oss-request-id", self.request_id)
@@ -388,7 +402,6 @@ class RequestHandler(http.server.BaseHTTPRequestHandler):
         for name, value in headers:
             self.send_header(name, value)
         self.end_headers()
-        self.status_sent = status
 
     def send_bytes(self, status, body, content_type, extra_headers=()):
         headers = [("Content-Type", content_type), ("Content-Length", str(len(body)))]
@@ -466,6 +479,9 @@ class RequestHandler(http.server.BaseHTTPRequestHandler):
             pass
 
     def record_request(self):
+        if getattr(self, "recorded", True):
+            return
+        self.recorded = True
         entry = {
             "method": self.command,
             "target": self.path,
@@ -583,9 +599,7 @@ class RequestHandler(http.server.BaseHTTPRequestHandler):
         if fail_now:
             self.note = " fault fail_count"
             if fault.fail_body:
-                code, message = ERROR_TEXTS.get(fault.fail_status,
-                                                (http.HTTPStatus(fault.fail_status).phrase.replace(" ", ""),
-                                                 "Injected failure."))
+                code, message = injected_error_text(fault.fail_status)
                 body = self.error_document(code, message, {}, target["host_id"])
                 self.send_bytes(fault.fail_status, body, "application/xml")
             else:

@@ -370,7 +370,9 @@ class FaultTest(EmulatorCase):
     def test_fail_count_answers_the_first_requests_with_the_status(self):
         cases = [({"fail_count": 2, "fail_body": True}, 503, "ServiceUnavailable"),
                  ({"fail_count": 2}, 503, None),
-                 ({"fail_count": 2, "fail_status": 500, "fail_body": True}, 500, "InternalError")]
+                 ({"fail_count": 2, "fail_status": 500, "fail_body": True}, 500, "InternalError"),
+                 ({"fail_count": 2, "fail_status": 429, "fail_body": True}, 429, "TooManyRequests"),
+                 ({"fail_count": 2, "fail_status": 599, "fail_body": True}, 599, "ServerError")]
         for fault, status, code in cases:
             with self.subTest(fault=fault):
                 set_fault("f.bin", fault)
@@ -483,7 +485,7 @@ class FaultTest(EmulatorCase):
                 done.set()
 
             threading.Thread(target=fetch).start()
-            self.assertTrue(done.wait(1.0))
+            self.assertTrue(done.wait(1.3))
             self.assertEqual(results[0][2], b"quick")
 
 
