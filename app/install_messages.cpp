@@ -1,0 +1,3 @@
+#include "app/install_messages.h"
+
+HWND g_hDialogWnd = nullptr;
