@@ -131,6 +131,10 @@ LRESULT TNorvantisWnd::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONUP:
         if (PtInRect(&closeRect, CursorInClient()) && state != STATE_INSTALLING) Close();
         return 0;
+    case WM_MOUSEACTIVATE:
+        // A click never raises the always-on-top window over a message box of the installer (a
+        // folder that cannot be made, a file in use): the box would hide behind it, unanswerable.
+        return MA_NOACTIVATE;
     case WM_MOUSELEAVE:
         // The cross keeps its look until the pointer moves over the window again.
         buttonHover = false;
