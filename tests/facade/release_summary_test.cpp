@@ -77,6 +77,11 @@ TEST_F(ReleaseSummary, ReadsTheStampsOfThisCompany) {
         EXPECT_EQ(client.stepCount, c.stepCount);
         EXPECT_EQ(client.downloadsDone, 1);
         EXPECT_EQ(sink_.TakeProgress().back(), 16) << "the summary is downloaded with 5 steps";
+        // A refused name is noted for support; a good summary leaves the log alone.
+        const auto texts = log.Texts();
+        const bool refused = std::string(c.name).rfind("unsafe", 0) == 0;
+        ASSERT_EQ(texts.size(), refused ? 1u : 0u);
+        if (refused) EXPECT_EQ(texts[0].rfind("summary.ini: unusable package name in [", 0), 0u) << texts[0];
     }
 }
 
