@@ -50,7 +50,21 @@ public:
     void PlaceWindow() override {
         MoveWindow(hwnd, 100, 100, 200, 100, TRUE);
         UpdateWindow(hwnd);
+        WaitUntilOnScreen();
         if (script) script(*this);
+    }
+    // The painted picture reaches the X display when the thread next looks at its queue; wait
+    // for the frame's bottom-left pixel rather than read the screen too early.
+    void WaitUntilOnScreen() {
+        for (int tries = 0; tries < 150; ++tries) {
+            MSG peek;
+            PeekMessageW(&peek, nullptr, 0, 0, PM_NOREMOVE);
+            HDC screen = GetDC(nullptr);
+            const COLORREF corner = GetPixel(screen, 100, 199);
+            ReleaseDC(nullptr, screen);
+            if (corner == RGB(70, 70, 70)) return;
+            Sleep(20);
+        }
     }
     void Close() override {
         ++closes;
