@@ -170,7 +170,7 @@ def install(args, screen, checks, release, prefix):
     record = record_path.read_text() if record_path and record_path.exists() else ""
     checks.expect(record.count('norvantis v9.5.exe" end') == 1,
                   "the stand-in terminal was started with end: " + record.replace("\n", " | "))
-    checks.expect(f"folder=C:\\" in record and record.rstrip().endswith(INSTALL_NAME),
+    checks.expect("folder=C:\\" in record and record.rstrip().endswith(INSTALL_NAME),
                   "in the installation folder")
     checks.expect(prefix.staging_folder() is None, "no staging folder is left")
     log = (folder / "log" / "install.log").read_bytes() if folder else b""
