@@ -16,8 +16,8 @@ TEST(DeletePath, RemovesAWholeTreeWithoutAsking) {
     CreateDirectoryA(tree.c_str(), nullptr);
     CreateDirectoryA((tree + "\\日志").c_str(), nullptr);
     CreateDirectoryA((tree + "\\日志\\deep").c_str(), nullptr);
-    WriteFile(tree + "\\日志\\deep\\install.log", "line\r\n");
-    WriteFile(tree + "\\base.zip", "PK");
+    WriteWholeFile(tree + "\\日志\\deep\\install.log", "line\r\n");
+    WriteWholeFile(tree + "\\base.zip", "PK");
     SetFileAttributesA((tree + "\\base.zip").c_str(), FILE_ATTRIBUTE_READONLY);
 
     EXPECT_TRUE(DeletePath(tree));
@@ -28,8 +28,8 @@ TEST(DeletePath, RemovesAWholeTreeWithoutAsking) {
 
 TEST(DeletePath, RemovesOneFileAndLeavesItsNeighbours) {
     const std::string root = FreshFolder("delete-file");
-    WriteFile(root + "\\summary.ini", "[a]");
-    WriteFile(root + "\\config.zip", "PK");
+    WriteWholeFile(root + "\\summary.ini", "[a]");
+    WriteWholeFile(root + "\\config.zip", "PK");
 
     EXPECT_TRUE(DeletePath(root + "\\summary.ini"));
     EXPECT_FALSE(Exists(root + "\\summary.ini"));
@@ -40,7 +40,7 @@ TEST(DeletePath, RemovesOneFileAndLeavesItsNeighbours) {
 TEST(DeletePath, AcceptsForwardSlashesFromPackageNames) {
     const std::string root = FreshFolder("delete-slash");
     CreateDirectoryA((root + "\\fix").c_str(), nullptr);
-    WriteFile(root + "\\fix\\runtime.zip", "PK");
+    WriteWholeFile(root + "\\fix\\runtime.zip", "PK");
 
     EXPECT_TRUE(DeletePath(root + "/fix/runtime.zip"));
     EXPECT_FALSE(Exists(root + "\\fix\\runtime.zip"));
@@ -57,8 +57,8 @@ TEST(DeletePath, MissingPathIsAFailure) {
 
 TEST(DeletePath, RefusesPathsTheShellWouldWiden) {
     const std::string root = FreshFolder("delete-pattern");
-    WriteFile(root + "\\a.zip", "PK");
-    WriteFile(root + "\\b.zip", "PK");
+    WriteWholeFile(root + "\\a.zip", "PK");
+    WriteWholeFile(root + "\\b.zip", "PK");
 
     EXPECT_FALSE(DeletePath(root + "\\*.zip"));
     EXPECT_FALSE(DeletePath(root + "\\?.zip"));

@@ -39,6 +39,7 @@ protected:
     void TearDown() override {
         g_pauseAfterStop = SleepPause;
         InstallerSettings::Instance().installFolder.clear();
+        RemoveTree(root_);
     }
     static void SleepPause(unsigned long milliseconds) { Sleep(milliseconds); }
 

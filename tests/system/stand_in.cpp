@@ -17,7 +17,7 @@ bool InstallStandIn(const std::string& folder, const std::string& fileName) {
 
 bool WaitForRecord(const std::string& path, StandInRecord& record) {
     for (int i = 0; i < 400 && !Exists(path); ++i) Sleep(50);
-    std::istringstream lines(ReadFile(path));
+    std::istringstream lines(ReadWholeFile(path));
     std::string line;
     while (std::getline(lines, line)) {
         const size_t equals = line.find('=');

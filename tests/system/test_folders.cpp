@@ -16,17 +16,19 @@ std::string FreshFolder(const std::string& name) {
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-void WriteFile(const std::string& path, const std::string& bytes) {
+void WriteWholeFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);
     out << bytes;
 }
 
-std::string ReadFile(const std::string& path) {
+std::string ReadWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void RemoveTree(const std::string& path) {
+namespace {
+
+void RemoveTreeOnce(const std::string& path) {
     const DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return;
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -39,9 +41,19 @@ void RemoveTree(const std::string& path) {
     if (find != INVALID_HANDLE_VALUE) {
         do {
             const std::string name = entry.cFileName;
-            if (name != "." && name != "..") RemoveTree(path + "\\" + name);
+            if (name != "." && name != "..") RemoveTreeOnce(path + "\\" + name);
         } while (FindNextFileA(find, &entry));
         FindClose(find);
     }
     RemoveDirectoryA(path.c_str());
+}
+
+}  // namespace
+
+void RemoveTree(const std::string& path) {
+    // A process that was just ended may hold its program file and folder for a moment longer.
+    for (int attempt = 0; attempt < 50 && Exists(path); ++attempt) {
+        if (attempt > 0) Sleep(100);
+        RemoveTreeOnce(path);
+    }
 }
