@@ -45,7 +45,7 @@ void ExpectNewInstallation(const std::string& folder, bool quant) {
     EXPECT_EQ(ReadFile(folder + "\\layout\\default.xml"), "runtime");
     EXPECT_EQ(ReadFile(folder + "\\config\\base.ini"), "base");
     EXPECT_EQ(ReadFile(folder + "\\config\\servers.ini"), "config");
-    EXPECT_EQ(ReadFile(folder + "\\bin\\base.dll").size(), 512u * 1024);
+    EXPECT_EQ(ReadFile(folder + "\\bin\\base.dll").size(), 2u * 1024 * 1024);
     EXPECT_EQ(ReadFile(folder + "\\bin\\runtime.dll").size(), 96u * 1024);
     EXPECT_EQ(Exists(folder + "\\quant\\strategy.dll"), quant);
 }
