@@ -13,6 +13,7 @@ import os
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -45,12 +46,14 @@ def run(argv, out_path, expected_size):
     if os.path.exists(out_path):
         os.remove(out_path)
     start = time.monotonic()
-    with open(os.devnull, "wb") as sink:
-        process = subprocess.Popen(argv, stdout=sink, stderr=subprocess.PIPE)
+    # Errors go to a file, not a pipe, so a talkative child cannot block on a full pipe.
+    with open(os.devnull, "wb") as sink, tempfile.TemporaryFile() as errors_file:
+        process = subprocess.Popen(argv, stdout=sink, stderr=errors_file)
         _, status, usage = os.wait4(process.pid, 0)
         seconds = time.monotonic() - start
-        errors = process.stderr.read().decode(errors="replace")
-        process.stderr.close()
+        process.returncode = os.waitstatus_to_exitcode(status)
+        errors_file.seek(0)
+        errors = errors_file.read().decode(errors="replace")
     if os.waitstatus_to_exitcode(status) != 0:
         sys.exit("%s failed:\n%s" % (argv[0], errors))
     size = os.path.getsize(out_path)

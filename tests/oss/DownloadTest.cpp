@@ -357,7 +357,8 @@ TEST_F(Download, HeadAndEmptyObjectNeverCallTheFactory)
 
 TEST_F(Download, PoolGrowsUnderConcurrentTransfers)
 {
-    ASSERT_TRUE(Emulator::PutFault(BUCKET, key, R"({"stall_seconds": 1})"));
+    // Each transfer pauses mid-body long enough for all threads of a batch to hold a handle at once.
+    ASSERT_TRUE(Emulator::PutFault(BUCKET, key, R"({"stall_seconds": 2})"));
     OssClient client = MakeClient();
     const auto runConcurrently = [&client, this](int count) {
         std::atomic<int> succeeded{0};
