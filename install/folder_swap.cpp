@@ -41,7 +41,7 @@ bool FolderSwap::MoveOldAside() {
         if (i > 0) aside += std::to_string(i);
         // Whatever lies under an aside name while an installation folder exists is a stale copy of an
         // interrupted earlier run: the installation in place is the one to keep.
-        if (PathMayExist(aside)) DeletePath(aside.c_str());
+        if (PathMayExist(aside)) DeletePath(aside);
         if (PathMayExist(aside)) continue;
         if (!g_renameFolder(installFolder_, aside)) return false;
         movedAside_ = aside;
@@ -60,7 +60,7 @@ SwapOutcome FolderSwap::MoveStagingIntoPlace() {
 
 bool FolderSwap::DeleteMovedAside() {
     if (movedAside_.empty()) return true;
-    DeletePath(movedAside_.c_str());
+    DeletePath(movedAside_);
     if (PathMayExist(movedAside_)) return false;
     movedAside_.clear();
     return true;

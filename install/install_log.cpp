@@ -48,6 +48,11 @@ bool MakeParentFolders(const char* path) {
         return false;
     }
     for (size_t i = 0; i < length; ++i) {
+        // The trail byte of a GBK character may be 0x5C: a backslash only where a character starts.
+        if (IsDBCSLeadByte(static_cast<BYTE>(path[i])) && i + 1 < length) {
+            ++i;
+            continue;
+        }
         if (path[i] != '\\') continue;
         char prefix[kPathBuffer] = {};
         std::memcpy(prefix, path, i + 1);

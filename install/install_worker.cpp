@@ -65,7 +65,7 @@ void PrepareInstallRun(IClient& client) {
     wchar_t terminal[101] = {};
     MultiByteToWideChar(936, 0, "norvantis v9.5.exe", -1, terminal, 101);
     StopRunningInstance(terminal);
-    DeletePath(settings.stagingFolder.c_str());
+    DeletePath(settings.stagingFolder);
     const std::string logPath = LogPathIn(settings.stagingFolder);
     MakeParentFolders(logPath.c_str());
     OpenLog(logPath, "wb");
@@ -82,7 +82,7 @@ bool StartInstallWorker(IClient& client) {
 
 unsigned __stdcall InstallWorker(void* argument) {
     IClient& client = *static_cast<IClient*>(argument);
-    InstallerSettings& settings = InstallerSettings::Instance();
+    const InstallerSettings& settings = InstallerSettings::Instance();
     const std::string staging = settings.stagingFolder;
     const std::string install = settings.installFolder;
 
@@ -159,8 +159,10 @@ unsigned __stdcall InstallWorker(void* argument) {
         OpenLog(LogPathIn(staging), "ab+");
         return Fail("安装失败", STEP_DELETE_OLD);
     }
-    swap.DeleteMovedAside();
     AddPercent(client, 4);
+    // A copy that cannot be removed completely (a file of it in use) is harmless where it lies and
+    // gives way at the next run.
+    swap.DeleteMovedAside();
 
     OpenLog(LogPathIn(install), "ab+");
     RegisterUninstallEntry();

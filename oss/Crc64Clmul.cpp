@@ -1,5 +1,5 @@
-// Folding with carry-less multiply: the data is folded 64 bytes at a time into
-// four 128-bit lanes, the lanes into one, and the last 16 bytes plus the tail
+// Folding with carry-less multiply: the data is folded 128 bytes at a time into
+// eight 128-bit lanes, the lanes into one, and the last 16 bytes plus the tail
 // are finished by the table code, which keeps the reduction exact and simple.
 #include <cstring>
 
@@ -40,8 +40,8 @@ std::uint64_t XPowModP(unsigned n)
 struct FoldConstants {
     std::uint64_t by16Low = XPowModP(128 + 64 - 1);
     std::uint64_t by16High = XPowModP(128 - 1);
-    std::uint64_t by64Low = XPowModP(512 + 64 - 1);
-    std::uint64_t by64High = XPowModP(512 - 1);
+    std::uint64_t by128Low = XPowModP(1024 + 64 - 1);
+    std::uint64_t by128High = XPowModP(1024 - 1);
 };
 
 const FoldConstants g_fold;
@@ -71,40 +71,39 @@ __attribute__((target("pclmul,sse2"))) std::uint64_t Crc64UpdateClmul(std::uint6
                                                                       std::size_t length)
 {
     const auto* p = static_cast<const unsigned char*>(data);
-    if (length < 64)
+    if (length < 128)
         return Crc64UpdateTable(previous, p, length);
 
+    // Eight independent lanes keep several multiplies in flight at once.
+    __m128i x[8];
+    for (int i = 0; i < 8; ++i)
+        x[i] = Load(p + 16 * i);
     // The register's start value is the same as xor-ing it into the first 8 bytes.
-    __m128i x0 = _mm_xor_si128(Load(p), _mm_set_epi64x(0, static_cast<long long>(~previous)));
-    __m128i x1 = Load(p + 16);
-    __m128i x2 = Load(p + 32);
-    __m128i x3 = Load(p + 48);
-    p += 64;
-    length -= 64;
+    x[0] = _mm_xor_si128(x[0], _mm_set_epi64x(0, static_cast<long long>(~previous)));
+    p += 128;
+    length -= 128;
 
-    const __m128i k64 = _mm_set_epi64x(static_cast<long long>(g_fold.by64High),
-                                       static_cast<long long>(g_fold.by64Low));
-    while (length >= 64) {
-        x0 = Fold(x0, k64, Load(p));
-        x1 = Fold(x1, k64, Load(p + 16));
-        x2 = Fold(x2, k64, Load(p + 32));
-        x3 = Fold(x3, k64, Load(p + 48));
-        p += 64;
-        length -= 64;
+    const __m128i k128 = _mm_set_epi64x(static_cast<long long>(g_fold.by128High),
+                                        static_cast<long long>(g_fold.by128Low));
+    while (length >= 128) {
+        for (int i = 0; i < 8; ++i)
+            x[i] = Fold(x[i], k128, Load(p + 16 * i));
+        p += 128;
+        length -= 128;
     }
     const __m128i k16 = _mm_set_epi64x(static_cast<long long>(g_fold.by16High),
                                        static_cast<long long>(g_fold.by16Low));
-    __m128i x = Fold(x0, k16, x1);
-    x = Fold(x, k16, x2);
-    x = Fold(x, k16, x3);
+    __m128i lane = x[0];
+    for (int i = 1; i < 8; ++i)
+        lane = Fold(lane, k16, x[i]);
     while (length >= 16) {
-        x = Fold(x, k16, Load(p));
+        lane = Fold(lane, k16, Load(p));
         p += 16;
         length -= 16;
     }
 
     unsigned char last[16];
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(last), x);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(last), lane);
     // Finish from a zero register (the table code starts from the inverse of its
     // argument), then go on over the tail with the result as it stands.
     const std::uint64_t folded = Crc64UpdateTable(~0ULL, last, sizeof last);

@@ -7,6 +7,10 @@
 namespace CloudStore {
 namespace OSS {
 
+namespace {
+constexpr long RECEIVE_BUFFER_BYTES = 256L * 1024;
+}
+
 CurlHandlePool::CurlHandlePool(std::uint32_t maxHandles, std::int32_t stallTimeoutMs,
                                std::int32_t connectTimeoutMs, HandleFactory factory)
     : maxHandles_(maxHandles),
@@ -49,6 +53,8 @@ void CurlHandlePool::ApplyDefaults(CURL* handle) const
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(stallTimeoutMs_ / 1000));
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 0L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 0L);
+    // Larger reads than libcurl's 16 KiB default: far fewer socket calls and callbacks per object.
+    curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, RECEIVE_BUFFER_BYTES);
 }
 
 void CurlHandlePool::Grow()

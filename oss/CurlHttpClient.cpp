@@ -1,7 +1,6 @@
 #include "CurlHttpClient.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <istream>
 #include <sstream>
 

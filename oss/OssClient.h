@@ -9,6 +9,12 @@
 #include "OssResults.h"
 #include "Outcome.h"
 
+// <windows.h> maps GetObject to GDI's GetObjectW; in code that includes both, the name is the
+// storage client's operation.
+#ifdef GetObject
+#undef GetObject
+#endif
+
 namespace CloudStore {
 namespace OSS {
 

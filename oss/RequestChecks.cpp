@@ -1,7 +1,5 @@
 #include "RequestChecks.h"
 
-#include <regex>
-
 #include "UrlParts.h"
 
 namespace CloudStore {
@@ -9,28 +7,33 @@ namespace OSS {
 
 namespace {
 
-const std::regex& BucketPattern()
+bool IsLowerAlnum(char c)
 {
-    static const std::regex pattern("^[a-z0-9][a-z0-9\\-]{1,61}[a-z0-9]$");
-    return pattern;
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
-const std::regex& Ipv4Pattern()
+// One dotted part of an IPv4 address: 0 to 255 without leading zeros.
+bool IsOctet(const std::string& text)
 {
-    static const std::regex pattern(
-        "((25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9][0-9]|[0-9])\\.){3}"
-        "(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9][0-9]|[0-9])");
-    return pattern;
+    if (text.empty() || text.size() > 3 || (text.size() > 1 && text[0] == '0'))
+        return false;
+    for (char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    return std::stoi(text) <= 255;
 }
-
-// Compile the patterns before any thread uses them.
-const bool g_patternsReady = (BucketPattern(), Ipv4Pattern(), true);
 
 }  // namespace
 
+// 3 to 63 lower-case letters, digits and dashes, starting and ending with a letter or digit.
 bool BucketNameValid(const std::string& name)
 {
-    return std::regex_match(name, BucketPattern());
+    if (name.size() < 3 || name.size() > 63 || !IsLowerAlnum(name.front()) || !IsLowerAlnum(name.back()))
+        return false;
+    for (char c : name)
+        if (!IsLowerAlnum(c) && c != '-')
+            return false;
+    return true;
 }
 
 bool ObjectKeyValid(const std::string& key)
@@ -54,7 +57,17 @@ bool EndpointHostValid(const std::string& endpoint)
 
 bool IsIpv4Address(const std::string& host)
 {
-    return std::regex_match(host, Ipv4Pattern());
+    std::size_t begin = 0;
+    for (int part = 0; part < 4; ++part) {
+        const std::size_t dot = host.find('.', begin);
+        const bool last = part == 3;
+        if (last != (dot == std::string::npos))
+            return false;
+        if (!IsOctet(host.substr(begin, last ? std::string::npos : dot - begin)))
+            return false;
+        begin = dot + 1;
+    }
+    return true;
 }
 
 std::string ValidationMessage(int number)

@@ -1,5 +1,8 @@
 #include "RetryStrategy.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "HttpTypes.h"
 
 using CloudStore::OSS::CURL_STATUS_BASE;
@@ -30,7 +33,9 @@ bool DefaultRetryStrategy::RetryAllowed(const ServiceError& error, int attempt) 
 
 std::int32_t DefaultRetryStrategy::RetryDelayMs(const ServiceError&, int attempt) const
 {
-    if (attempt < 0 || attempt > 30)
+    if (attempt < 0 || scale_ <= 0)
         return 0;
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(scale_) << attempt);
+    // Saturates instead of shifting past 32 bits, which a strategy allowing many retries would reach.
+    const std::int64_t delay = attempt >= 31 ? INT32_MAX : static_cast<std::int64_t>(scale_) << attempt;
+    return static_cast<std::int32_t>(std::min<std::int64_t>(delay, INT32_MAX));
 }

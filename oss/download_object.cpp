@@ -1,6 +1,4 @@
 #include <windows.h>
-// <windows.h> maps GetObject to GetObjectW; here it is the storage client's operation.
-#undef GetObject
 
 #include <exception>
 #include <fstream>

@@ -14,7 +14,9 @@ namespace {
 constexpr size_t kPathLimit = MAX_PATH - 1;
 constexpr size_t kNameBuffer = 260;
 constexpr size_t kCommentBuffer = 255;
-constexpr size_t kCopyChunk = 2048;
+// Each chunk costs a read and a write call; 64 KiB extracted a release-sized package 1.2 to 1.8
+// times faster than 2 KiB under Wine (bench/unzip/run), with the same bytes.
+constexpr size_t kCopyChunk = 64 * 1024;
 
 struct HandleCloser {
     void operator()(HANDLE handle) const { CloseHandle(handle); }

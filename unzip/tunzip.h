@@ -26,7 +26,10 @@ public:
     // no entries is false. Stops at the first failing entry; nothing written is undone.
     bool ExtractAll(const char* destination);
     // Extracts the current entry into `destination`, or into the archive's own folder when it is
-    // null. True when the entry was written or the user chose to skip it.
+    // null. True when the entry was written or the user chose to skip it. False when its folders
+    // cannot be made, the user stops, its name is absolute, names a drive, leads outside the
+    // destination or makes too long a path, or its data is damaged (read error, wrong size or
+    // CRC-32, unknown method); a partly written file stays.
     bool ExtractItem(const char* destination);
 
     // The open archive's folder with a trailing backslash; empty while closed.

@@ -94,6 +94,25 @@ TEST(MakeParentFolders, CreatesEachFolderBeforeABackslashButNeverTheLastComponen
     EXPECT_TRUE(g_boxes.empty());
 }
 
+TEST(MakeParentFolders, ABackslashByteInsideAGbkCharacterIsNoSeparator) {
+    BoxRecorder boxes;
+    const std::string base = FreshFolder("gbk");
+    const std::string folder = base + "\\\x87\x5C\xB1\xED";  // 嘰表: 0x5C is the first character's trail byte
+    ASSERT_TRUE(MakeParentFolders((folder + "\\install.log").c_str()));
+    EXPECT_TRUE(Exists(folder));
+    // Nothing else was made: no stray folder named after the lead byte.
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA entry;
+    HANDLE find = FindFirstFileA((base + "\\*").c_str(), &entry);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    do {
+        if (std::string(entry.cFileName) != "." && std::string(entry.cFileName) != "..") names.push_back(entry.cFileName);
+    } while (FindNextFileA(find, &entry));
+    FindClose(find);
+    EXPECT_EQ(names, std::vector<std::string>{"\x87\x5C\xB1\xED"});
+    EXPECT_TRUE(g_boxes.empty());
+}
+
 TEST(MakeParentFolders, FailureShowsTheFolderAndStops) {
     BoxRecorder boxes;
     DWORD drives = GetLogicalDrives();

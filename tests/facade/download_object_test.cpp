@@ -1,6 +1,8 @@
 // IClient::DownloadObject against the storage emulator, and the arithmetic and log line around it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/install_messages.h"
 #include "facade_test_support.h"
 #include "install/install_log.h"
@@ -182,6 +184,22 @@ TEST_F(Download, FailedGetIsCountedAndLogged) {
         EXPECT_NE(texts[0].find(std::string(",message:") + c.messagePrefix), std::string::npos) << texts[0];
         EXPECT_EQ(texts[0].find(",requestId:"), texts[0].rfind(",requestId:"));
     }
+}
+
+TEST_F(Download, RetryRewritesTheFileFromItsStart) {
+    const std::string bytes = PatternBytes(400000);
+    ASSERT_TRUE(Emulator::PutObject(Key("retried.zip"), bytes));
+    ASSERT_TRUE(Emulator::PutFault(Key("retried.zip"), R"({"reset_after": 150000, "reset_count": 1})"));
+    const std::string target = folder_ + "\\retried.zip";
+    EXPECT_TRUE(client_.DownloadObject(Key("retried.zip").c_str(), target.c_str()));
+    EXPECT_EQ(ReadFile(target), bytes);
+    EXPECT_EQ(client_.downloadsDone, 1);
+    // The bar follows the second attempt from its start again and still ends at the full share.
+    const std::vector<int> values = sink_.TakeProgress();
+    ASSERT_FALSE(values.empty());
+    EXPECT_FALSE(std::is_sorted(values.begin(), values.end()));
+    EXPECT_EQ(values.back(), 16);
+    EXPECT_TRUE(log_->Texts().empty());
 }
 
 TEST_F(Download, ZeroByteObjectReplacesTheLocalFile) {

@@ -1,6 +1,7 @@
 #include "facade_test_support.h"
 
 #include <curl/curl.h>
+#include <gtest/gtest.h>
 #include <shlobj.h>
 
 #include <cstdlib>
@@ -57,6 +58,19 @@ std::string EscapeKey(const std::string& key) {
     }
     return out;
 }
+
+std::string ScratchRoot() {
+    char temp[MAX_PATH] = {};
+    GetTempPathA(sizeof temp, temp);
+    return std::string(temp) + "facade_tests";
+}
+
+// The tests share one Wine prefix with the others of the run: leave no scratch folders behind.
+class ScratchCleanUp : public testing::Environment {
+public:
+    void TearDown() override { DeletePath(ScratchRoot()); }
+};
+testing::Environment* const g_scratchCleanUp = testing::AddGlobalTestEnvironment(new ScratchCleanUp);
 
 LRESULT CALLBACK SinkProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(window, message, wParam, lParam);
@@ -140,9 +154,7 @@ std::vector<std::string> LogCapture::Texts() const {
 }
 
 std::string FreshFolder(const std::string& name) {
-    char temp[MAX_PATH] = {};
-    GetTempPathA(sizeof temp, temp);
-    const std::string folder = std::string(temp) + "facade_tests\\" + name;
+    const std::string folder = ScratchRoot() + "\\" + name;
     DeletePath(folder);
     SHCreateDirectoryExA(nullptr, folder.c_str(), nullptr);
     return folder;

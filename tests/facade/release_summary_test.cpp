@@ -81,7 +81,9 @@ TEST_F(ReleaseSummary, ReadsTheStampsOfThisCompany) {
         const auto texts = log.Texts();
         const bool refused = std::string(c.name).rfind("unsafe", 0) == 0;
         ASSERT_EQ(texts.size(), refused ? 1u : 0u);
-        if (refused) EXPECT_EQ(texts[0].rfind("summary.ini: unusable package name in [", 0), 0u) << texts[0];
+        if (refused) {
+            EXPECT_EQ(texts[0].rfind("summary.ini: unusable package name in [", 0), 0u) << texts[0];
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 #include "Crc64.h"
 #include "CurlHttpClient.h"
 #include "Emulator.h"
+#include "EnvironmentVariable.h"
 #include "OssClient.h"
 #include "OssClientImpl.h"
 #include "SdkLog.h"
@@ -21,6 +22,7 @@
 
 using namespace CloudStore::OSS;
 using CloudStore::OSS::Testing::Emulator;
+using CloudStore::OSS::Testing::ScopedEnvironmentVariable;
 
 namespace {
 
@@ -148,6 +150,15 @@ TEST_F(Download, VirtualHostedNameThroughProxy)
     EXPECT_EQ(Emulator::CountRequests("\"host\": \"bvpublish.oss-accelerate.storage.test\""), 2);
 }
 
+// The unmodified installer sets no proxy: libcurl then follows the standard variable.
+TEST_F(Download, VirtualHostedNameThroughHttpProxyVariable)
+{
+    ScopedEnvironmentVariable proxy("http_proxy", ("http://" + Emulator::Endpoint()).c_str());
+    OssClient client = MakeClient(ClientConfig(), "oss-accelerate.storage.test");
+    EXPECT_TRUE(client.ObjectExists(BUCKET, key));
+    EXPECT_EQ(Emulator::CountRequests("\"host\": \"bvpublish.oss-accelerate.storage.test\""), 1);
+}
+
 TEST_F(Download, ExistenceCheck)
 {
     OssClient client = MakeClient();
@@ -221,6 +232,19 @@ TEST_F(Download, ClockSkewIsCorrectedAndRetried)
     EXPECT_TRUE(client.ObjectExists(BUCKET, key));
     OssClient fresh = MakeClient();
     EXPECT_FALSE(fresh.ObjectExists(BUCKET, key));
+}
+
+TEST_F(Download, SkewWithoutFractionIsRetriedButNotCorrected)
+{
+    ASSERT_TRUE(Emulator::PutFault(BUCKET, key,
+                                   R"({"error_status": 403, "error_body": "<Error><Code>RequestTimeTooSkewed</Code>)"
+                                   R"(<Message>skewed</Message><ServerTime>2026-12-08T13:05:09Z</ServerTime></Error>"})"));
+    OssClient client = MakeClient();
+    const auto outcome = client.GetObject(FileRequest(key));
+    EXPECT_EQ(outcome.GetError().code, "RequestTimeTooSkewed");
+    EXPECT_EQ(client.Impl()->RequestDateOffset(), 0);
+    EXPECT_EQ(Emulator::CountRequests(GET_RECORD), 4);
+    EXPECT_EQ(http->waits, std::vector<std::int64_t>({300, 600, 1200}));
 }
 
 TEST_F(Download, NameResolutionFailureIsNotRetried)
@@ -333,7 +357,8 @@ TEST_F(Download, HeadAndEmptyObjectNeverCallTheFactory)
 
 TEST_F(Download, PoolGrowsUnderConcurrentTransfers)
 {
-    ASSERT_TRUE(Emulator::PutFault(BUCKET, key, R"({"stall_seconds": 1})"));
+    // Each transfer pauses mid-body long enough for all threads of a batch to hold a handle at once.
+    ASSERT_TRUE(Emulator::PutFault(BUCKET, key, R"({"stall_seconds": 2})"));
     OssClient client = MakeClient();
     const auto runConcurrently = [&client, this](int count) {
         std::atomic<int> succeeded{0};

@@ -119,6 +119,10 @@ TEST(RetryStrategy, DefaultDecisionsAndDelays)
     EXPECT_EQ(strategy.RetryDelayMs(Error(503, ""), 0), 300);
     EXPECT_EQ(strategy.RetryDelayMs(Error(503, ""), 1), 600);
     EXPECT_EQ(strategy.RetryDelayMs(Error(503, ""), 2), 1200);
+    // A strategy allowing many retries never overflows into a negative or tiny wait.
+    const DefaultRetryStrategy patient(300, 100);
+    EXPECT_EQ(patient.RetryDelayMs(Error(503, ""), 23), INT32_MAX);
+    EXPECT_EQ(patient.RetryDelayMs(Error(503, ""), 40), INT32_MAX);
 }
 
 namespace {

@@ -1,4 +1,4 @@
-#include <regex>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -58,9 +58,23 @@ TEST(StorageLog, LineFormatAndLevelGate)
     SetLogState(LOG_OFF, nullptr);
 
     ASSERT_EQ(lines.size(), 2u);
-    const std::regex shape(
-        R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\]\[WARN\]\[CurlHttpClient\]\[\d+\]value 42\n)");
-    EXPECT_TRUE(std::regex_match(lines[0], shape)) << lines[0];
+    // "[YYYY-MM-DD hh:mm:ss.mmm]" then tag, component, thread id and the message.
+    const std::string& line = lines[0];
+    ASSERT_GT(line.size(), 25u);
+    const std::string stampShape = "[dddd-dd-dd dd:dd:dd.ddd]";
+    for (std::size_t i = 0; i < stampShape.size(); ++i) {
+        if (stampShape[i] == 'd')
+            EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(line[i]))) << line;
+        else
+            EXPECT_EQ(line[i], stampShape[i]) << line;
+    }
+    const std::string rest = line.substr(stampShape.size());
+    const std::string head = "[WARN][CurlHttpClient][";
+    ASSERT_EQ(rest.compare(0, head.size(), head), 0) << line;
+    const std::size_t close = rest.find(']', head.size());
+    ASSERT_NE(close, std::string::npos);
+    EXPECT_GT(close, head.size()) << "thread id missing";
+    EXPECT_EQ(rest.substr(close + 1), "value 42\n");
     // The message is cut to the 2048 characters its buffer holds.
     EXPECT_NE(lines[1].find("[ERROR][OssClientImpl]"), std::string::npos);
     EXPECT_NE(lines[1].find(std::string(2048, 'x') + "\n"), std::string::npos);

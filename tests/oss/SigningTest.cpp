@@ -126,6 +126,15 @@ TEST(Addressing, HostAndPathForNamedAndIpv4Endpoints)
     }
 }
 
+TEST(Addressing, Ipv4AddressesAreRecognisedWhole)
+{
+    for (const char* address : {"127.0.0.1", "0.0.0.0", "255.255.255.255", "10.20.30.40"})
+        EXPECT_TRUE(IsIpv4Address(address)) << address;
+    for (const char* other : {"256.0.0.1", "1.2.3", "1.2.3.4.5", "01.2.3.4", "1.2.3.4a", "a.b.c.d", "", "1..3.4",
+                              "1.2.3.", "oss-accelerate.storage.test"})
+        EXPECT_FALSE(IsIpv4Address(other)) << other;
+}
+
 TEST(Addressing, SchemelessEndpointUsesHttpWhateverTheConfigurationSays)
 {
     ClientConfig config;

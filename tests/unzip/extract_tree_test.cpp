@@ -23,6 +23,7 @@ std::vector<ZipEntry> Package() {
         {"data/big.dat", Pattern(300000, 2)},
         {"\xD6\xD0\xCE\xC4/\xCE\xC4\xBC\xFE.txt", "gbk"},
         {"\x95\x5C/\x90\x5C.txt", "trail"},
+        {"\x81\x5C/", "", 0, FILE_ATTRIBUTE_DIRECTORY},
         {"readonly.txt", "ro", 8, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM},
     };
 }
@@ -48,6 +49,8 @@ TEST(ExtractArchive, WritesTheTreeWithItsBytesAndNormalAttributes) {
     EXPECT_TRUE(IsWideFile(wide + L"\\中文\\文件.txt"));
     EXPECT_TRUE(IsWideFile(wide + L"\\昞\\怽.txt"));
     EXPECT_EQ(ReadFile(dst + "\\\x95\x5C\\\x90\x5C.txt"), "trail");
+    const DWORD folder = GetFileAttributesW((wide + L"\\乗").c_str());
+    EXPECT_TRUE(folder != INVALID_FILE_ATTRIBUTES && (folder & FILE_ATTRIBUTE_DIRECTORY));
 
     const DWORD attributes = GetFileAttributesA((dst + "\\readonly.txt").c_str());
     ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
@@ -91,6 +94,8 @@ TEST(ExtractArchive, DestinationSpellingsGiveTheSameTree) {
         {root / "trailing\\", root / "trailing"},
         {root / "doubled\\\\", root / "doubled"},
         {forward, root / "forward"},
+        // Ends in a character whose trail byte is 0x5C: no separator of its own.
+        {root / "\x95\x5C", root / "\x95\x5C"},
     };
     for (const auto& [destination, folder] : cases) {
         EXPECT_TRUE(ExtractArchive(zip.c_str(), destination.c_str())) << destination;

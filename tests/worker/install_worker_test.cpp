@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/code_page.h"
 #include "app/install_messages.h"
 #include "app/installer_settings.h"
 #include "install/folder_swap.h"
@@ -44,7 +45,7 @@ void ExpectNewInstallation(const std::string& folder, bool quant) {
     EXPECT_EQ(ReadFile(folder + "\\layout\\default.xml"), "runtime");
     EXPECT_EQ(ReadFile(folder + "\\config\\base.ini"), "base");
     EXPECT_EQ(ReadFile(folder + "\\config\\servers.ini"), "config");
-    EXPECT_EQ(ReadFile(folder + "\\bin\\base.dll").size(), 512u * 1024);
+    EXPECT_EQ(ReadFile(folder + "\\bin\\base.dll").size(), 2u * 1024 * 1024);
     EXPECT_EQ(ReadFile(folder + "\\bin\\runtime.dll").size(), 96u * 1024);
     EXPECT_EQ(Exists(folder + "\\quant\\strategy.dll"), quant);
 }
@@ -115,10 +116,56 @@ TEST(InstallWorker, FirstInstallationWithoutQuant) {
     EXPECT_FALSE(g_stagingHoldsOnlyCopy);
 }
 
+// A copy of the terminal left running from the installation folder; ended at the latest on destruction.
+class RunningTerminal {
+public:
+    explicit RunningTerminal(const std::string& installFolder) {
+        const char* standIn = std::getenv("NORVANTIS_STAND_IN");
+        const std::string program = installFolder + "\\norvantis v9.5.exe";
+        const std::string record = installFolder + "record.txt";
+        if (!standIn || !CopyFileA(standIn, program.c_str(), FALSE)) return;
+        SetEnvironmentVariableA("NORVANTIS_STAND_IN_RECORD", record.c_str());
+        std::wstring command = L"\"" + WidenGbk(program) + L"\"";
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
+        const bool created = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                                            nullptr, WidenGbk(installFolder).c_str(), &startup, &process_) != 0;
+        SetEnvironmentVariableA("NORVANTIS_STAND_IN_RECORD", nullptr);
+        // Its record is written once it runs with its modules loaded.
+        for (int i = 0; created && i < 400 && !Exists(record); ++i) Sleep(50);
+        started_ = created && Exists(record);
+        DeleteFileA(record.c_str());
+    }
+    ~RunningTerminal() {
+        if (!process_.hProcess) return;
+        if (Running()) {
+            TerminateProcess(process_.hProcess, 1);
+            WaitForSingleObject(process_.hProcess, 5000);
+        }
+        CloseHandle(process_.hThread);
+        CloseHandle(process_.hProcess);
+    }
+    RunningTerminal(const RunningTerminal&) = delete;
+    RunningTerminal& operator=(const RunningTerminal&) = delete;
+
+    bool Started() const { return started_; }
+    bool Running() const { return process_.hProcess && WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT; }
+
+private:
+    PROCESS_INFORMATION process_ = {};
+    bool started_ = false;
+};
+
 TEST(InstallWorker, UpgradeWithQuantReplacesTheOldInstallation) {
     InstallRun run("worker-quant");
     MakeOldInstallation(run.InstallFolder());
+    // What an interrupted earlier run left in the staging folder goes, its log included.
+    WriteFile(run.StagingFolder() + "\\stale.txt", "stale");
+    WriteFile(LogOf(run.StagingFolder()), "stale log line\r\n");
+    RunningTerminal terminal(run.InstallFolder());
+    ASSERT_TRUE(terminal.Started());
     ASSERT_TRUE(run.Run());
+    EXPECT_FALSE(terminal.Running());
 
     EXPECT_EQ(run.Steps(), (std::vector<int>{2, 3, 4, 5, 6, 7, 9, 8, 10, 11, 12, 13}));
     // The summary was fetched in fifths of the bar, the packages in sixths: the bar steps back once.
@@ -135,6 +182,8 @@ TEST(InstallWorker, UpgradeWithQuantReplacesTheOldInstallation) {
     const std::string install = run.InstallFolder();
     ExpectNewInstallation(install, true);
     EXPECT_FALSE(Exists(install + "\\old-only.txt"));
+    EXPECT_FALSE(Exists(install + "\\norvantis v9.5.exe"));
+    EXPECT_FALSE(Exists(install + "\\stale.txt"));
     EXPECT_FALSE(Exists(install + "\\q2.3.zip"));
     EXPECT_FALSE(Exists(install + "backup"));
     EXPECT_FALSE(Exists(run.StagingFolder()));
