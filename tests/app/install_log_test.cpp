@@ -1,32 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <io.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "install/install_log.h"
+#include "tests/support/scratch.h"
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string FreshFolder(const char* name) {
-    char temp[MAX_PATH];
-    GetTempPathA(sizeof temp, temp);
-    std::string folder = std::string(temp) + "norvantis-log-test-" + std::to_string(GetCurrentProcessId()) + "-" + name;
-    CreateDirectoryA(folder.c_str(), nullptr);
-    return folder;
-}
-
-bool Exists(const std::string& path) { return _access(path.c_str(), 0) == 0; }
 
 std::vector<std::string> g_boxes;
 void RecordBox(const char* path) { g_boxes.push_back(path); }
@@ -60,7 +43,7 @@ TEST(InstallLog, WritesWholeFlushedLinesOnlyWhileOpen) {
     ASSERT_EQ(fopen_s(&InstallLogFile, path.c_str(), "wb"), 0);
     WriteInstallLog("first");
     // Flushed at once: readable while the stream is still open.
-    const std::string afterFirst = ReadFile(path);
+    const std::string afterFirst = ReadWholeFile(path);
     WriteInstallLog("安装失败");
     WriteInstallLog(nullptr);
     CloseInstallLog();
@@ -69,7 +52,7 @@ TEST(InstallLog, WritesWholeFlushedLinesOnlyWhileOpen) {
 
     ASSERT_EQ(afterFirst.size(), 16u + 5 + 2);
     EXPECT_EQ(afterFirst.substr(14), "\t\tfirst\r\n");
-    const std::string all = ReadFile(path);
+    const std::string all = ReadWholeFile(path);
     ASSERT_EQ(all.size(), afterFirst.size() + 16 + 8 + 2);
     const std::string second = all.substr(afterFirst.size());
     EXPECT_EQ(second[0], '[');

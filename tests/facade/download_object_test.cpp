@@ -8,6 +8,8 @@
 #include "install/install_log.h"
 #include "oss/download_failure_line.h"
 #include "oss/iclient.h"
+#include "tests/support/message_sink.h"
+#include "tests/support/scratch.h"
 
 using namespace facade_test;
 
@@ -128,7 +130,7 @@ TEST_F(Download, WritesTheObjectAndFillsItsShareOfTheBar) {
 
     const std::string target = folder_ + "\\out\\first.zip";
     ASSERT_TRUE(client_.DownloadObject(Key("first.zip").c_str(), target.c_str()));
-    EXPECT_EQ(ReadFile(target), first);
+    EXPECT_EQ(ReadWholeFile(target), first);
     EXPECT_EQ(client_.downloadsDone, 1);
     std::vector<int> values = sink_.TakeProgress();
     ASSERT_FALSE(values.empty());
@@ -192,7 +194,7 @@ TEST_F(Download, RetryRewritesTheFileFromItsStart) {
     ASSERT_TRUE(Emulator::PutFault(Key("retried.zip"), R"({"reset_after": 150000, "reset_count": 1})"));
     const std::string target = folder_ + "\\retried.zip";
     EXPECT_TRUE(client_.DownloadObject(Key("retried.zip").c_str(), target.c_str()));
-    EXPECT_EQ(ReadFile(target), bytes);
+    EXPECT_EQ(ReadWholeFile(target), bytes);
     EXPECT_EQ(client_.downloadsDone, 1);
     // The bar follows the second attempt from its start again and still ends at the full share.
     const std::vector<int> values = sink_.TakeProgress();
@@ -206,13 +208,13 @@ TEST_F(Download, ZeroByteObjectReplacesTheLocalFile) {
     ASSERT_TRUE(Emulator::PutObject(Key("empty.zip"), ""));
     const std::string fresh = folder_ + "\\fresh\\empty.zip";
     const std::string stale = folder_ + "\\stale.zip";
-    WriteFile(stale, "left from an earlier run");
+    WriteWholeFile(stale, "left from an earlier run");
 
     EXPECT_TRUE(client_.DownloadObject(Key("empty.zip").c_str(), fresh.c_str()));
     EXPECT_TRUE(client_.DownloadObject(Key("empty.zip").c_str(), stale.c_str()));
     EXPECT_TRUE(Exists(fresh));
-    EXPECT_EQ(ReadFile(fresh), "");
-    EXPECT_EQ(ReadFile(stale), "");
+    EXPECT_EQ(ReadWholeFile(fresh), "");
+    EXPECT_EQ(ReadWholeFile(stale), "");
     EXPECT_EQ(client_.downloadsDone, 2);
     EXPECT_TRUE(log_->Texts().empty());
 }
@@ -223,12 +225,12 @@ TEST_F(Download, CreatesBackslashFoldersOnly) {
 
     const std::string deep = folder_ + "\\a\\b\\c\\deep.zip";
     EXPECT_TRUE(client_.DownloadObject(Key("deep.zip").c_str(), deep.c_str()));
-    EXPECT_EQ(ReadFile(deep), bytes);
+    EXPECT_EQ(ReadWholeFile(deep), bytes);
 
     // GBK folder names reach the file system as the same characters.
     const std::string chinese = folder_ + "\\\xCF\xC2\xD4\xD8\\deep.zip";  // 下载
     EXPECT_TRUE(client_.DownloadObject(Key("deep.zip").c_str(), chinese.c_str()));
-    EXPECT_EQ(ReadFile(chinese), bytes);
+    EXPECT_EQ(ReadWholeFile(chinese), bytes);
     EXPECT_NE(GetFileAttributesW((std::wstring(folder_.begin(), folder_.end()) + L"\\\u4E0B\u8F7D").c_str()),
               INVALID_FILE_ATTRIBUTES);
 
@@ -247,7 +249,7 @@ TEST_F(Download, CreatesBackslashFoldersOnly) {
 
 TEST_F(Download, FolderThatCannotBeMadeIsShownOnceAndFails) {
     ASSERT_TRUE(Emulator::PutObject(Key("blocked.zip"), PatternBytes(1000)));
-    WriteFile(folder_ + "\\blocker", "a file where a folder should go");
+    WriteWholeFile(folder_ + "\\blocker", "a file where a folder should go");
     EXPECT_FALSE(client_.DownloadObject(Key("blocked.zip").c_str(), (folder_ + "\\blocker\\x\\blocked.zip").c_str()));
     EXPECT_EQ(folderErrors_, 1);
     const auto texts = log_->Texts();
@@ -262,7 +264,7 @@ TEST_F(Download, WithoutContentLengthTheFileIsWholeAndNoGuessIsPosted) {
     ASSERT_TRUE(Emulator::PutFault(Key("unsized.zip"), R"({"no_content_length": true})"));
     client_.percent = 3;
     EXPECT_TRUE(client_.DownloadObject(Key("unsized.zip").c_str(), (folder_ + "\\unsized.zip").c_str()));
-    EXPECT_EQ(ReadFile(folder_ + "\\unsized.zip"), bytes);
+    EXPECT_EQ(ReadWholeFile(folder_ + "\\unsized.zip"), bytes);
     EXPECT_TRUE(sink_.Take().empty());
     EXPECT_EQ(client_.percent, 3);
     EXPECT_EQ(client_.downloadsDone, 1);

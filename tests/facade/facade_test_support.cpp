@@ -1,16 +1,13 @@
 #include "facade_test_support.h"
 
 #include <curl/curl.h>
-#include <gtest/gtest.h>
-#include <shlobj.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
-#include "app/install_messages.h"
 #include "install/install_log.h"
-#include "system/delete_path.h"
+#include "tests/support/scratch.h"
 
 namespace facade_test {
 
@@ -59,23 +56,6 @@ std::string EscapeKey(const std::string& key) {
     return out;
 }
 
-std::string ScratchRoot() {
-    char temp[MAX_PATH] = {};
-    GetTempPathA(sizeof temp, temp);
-    return std::string(temp) + "facade_tests";
-}
-
-// The tests share one Wine prefix with the others of the run: leave no scratch folders behind.
-class ScratchCleanUp : public testing::Environment {
-public:
-    void TearDown() override { DeletePath(ScratchRoot()); }
-};
-testing::Environment* const g_scratchCleanUp = testing::AddGlobalTestEnvironment(new ScratchCleanUp);
-
-LRESULT CALLBACK SinkProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
 }  // namespace
 
 std::string Emulator::Endpoint() {
@@ -97,39 +77,6 @@ bool Emulator::PutFault(const std::string& key, const std::string& json) {
 
 bool Emulator::ClearFaults() { return Control("DELETE", "/_emulator/faults", ""); }
 
-MessageSink::MessageSink() {
-    WNDCLASSW windowClass = {};
-    windowClass.lpfnWndProc = SinkProc;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = L"FacadeTestSink";
-    RegisterClassW(&windowClass);  // already registered by an earlier test: fine
-    window_ = CreateWindowExW(0, L"FacadeTestSink", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                              windowClass.hInstance, nullptr);
-    g_hDialogWnd = window_;
-}
-
-MessageSink::~MessageSink() {
-    g_hDialogWnd = nullptr;
-    DestroyWindow(window_);
-}
-
-std::vector<std::pair<UINT, LPARAM>> MessageSink::Take() {
-    std::vector<std::pair<UINT, LPARAM>> messages;
-    MSG message;
-    while (PeekMessageW(&message, window_, 0, 0, PM_REMOVE)) {
-        messages.emplace_back(message.message, message.lParam);
-    }
-    return messages;
-}
-
-std::vector<int> MessageSink::TakeProgress() {
-    std::vector<int> values;
-    for (const auto& [message, lParam] : Take()) {
-        if (message == WM_INSTALL_PROGRESS) values.push_back(static_cast<int>(lParam));
-    }
-    return values;
-}
-
 LogCapture::LogCapture(const std::string& folder) : path_(folder + "\\install.log") {
     CloseInstallLog();
     fopen_s(&InstallLogFile, path_.c_str(), "wb");
@@ -139,7 +86,7 @@ LogCapture::~LogCapture() { CloseInstallLog(); }
 
 std::vector<std::string> LogCapture::Texts() const {
     std::vector<std::string> texts;
-    std::istringstream lines(ReadFile(path_));
+    std::istringstream lines(ReadWholeFile(path_));
     std::string line;
     while (std::getline(lines, line)) {
         // "[hh:mm:ss mmm]\t\t" before, "\r" left by getline after.
@@ -151,25 +98,6 @@ std::vector<std::string> LogCapture::Texts() const {
         texts.push_back(line.substr(start + 3, line.size() - start - 4));
     }
     return texts;
-}
-
-std::string FreshFolder(const std::string& name) {
-    const std::string folder = ScratchRoot() + "\\" + name;
-    DeletePath(folder);
-    SHCreateDirectoryExA(nullptr, folder.c_str(), nullptr);
-    return folder;
-}
-
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string PatternBytes(size_t size) {

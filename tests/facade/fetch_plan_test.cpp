@@ -8,6 +8,8 @@
 #include "app/installer_settings.h"
 #include "facade_test_support.h"
 #include "oss/iclient.h"
+#include "tests/support/message_sink.h"
+#include "tests/support/scratch.h"
 
 using namespace facade_test;
 
@@ -47,7 +49,7 @@ TEST_F(FetchPlan, PackagesComeFromTheirFoldersAnnouncedByTheirSteps) {
         const std::string bytes = PatternBytes(70000 + c.step);
         ASSERT_TRUE(Emulator::PutObject(client_.remoteFolder + c.folder + "pkg.zip", bytes));
         EXPECT_TRUE((client_.*c.fetch)("pkg.zip"));
-        EXPECT_EQ(ReadFile(settings_.stagingFolder + "\\pkg.zip"), bytes);
+        EXPECT_EQ(ReadWholeFile(settings_.stagingFolder + "\\pkg.zip"), bytes);
         const auto messages = sink_.Take();
         ASSERT_GE(messages.size(), 2u);
         EXPECT_EQ(messages.front(), std::make_pair(static_cast<UINT>(WM_INSTALL_STEP), static_cast<LPARAM>(c.step)));
@@ -69,10 +71,10 @@ TEST_F(FetchPlan, CleanUpRemovesTheDownloadsOnly) {
     std::strcpy(client_.curVersion, "9.5.3");
     for (const char* name : {"summary.ini", "depend.zip", "base.zip", "config.zip", "9.5.3.zip", ".zip", "update.ini",
                              "other.zip", "norvantis v9.5.exe"}) {
-        WriteFile(staging + "\\" + name, name);
+        WriteWholeFile(staging + "\\" + name, name);
     }
     CreateDirectoryA((staging + "\\config").c_str(), nullptr);
-    WriteFile(staging + "\\config\\base.zip", "unpacked, not downloaded");
+    WriteWholeFile(staging + "\\config\\base.zip", "unpacked, not downloaded");
 
     client_.CleanDownloads();
     for (const char* gone : {"summary.ini", "depend.zip", "base.zip", "config.zip", "9.5.3.zip", ".zip"}) {
@@ -123,7 +125,7 @@ TEST_F(FetchPlan, GeneratedReleaseWithQuant) {
             ASSERT_TRUE(client_.DownloadObject((client_.remoteFolder + step.objectPath).c_str(),
                                                (staging + step.localName).c_str()));
         }
-        EXPECT_EQ(ReadFile(staging + step.localName), ReadFile(release + step.objectPath));
+        EXPECT_EQ(ReadWholeFile(staging + step.localName), ReadWholeFile(release + step.objectPath));
         const std::vector<int> values = sink_.TakeProgress();
         ASSERT_FALSE(values.empty());
         EXPECT_EQ(values.front(), step.first);

@@ -10,6 +10,8 @@
 #include "install/package_stem.h"
 #include "install/terminal_settings.h"
 #include "oss/iclient.h"
+#include "tests/support/message_sink.h"
+#include "tests/support/scratch.h"
 
 using namespace facade_test;
 
@@ -69,7 +71,7 @@ TEST_F(ReleaseSummary, ReadsTheStampsOfThisCompany) {
         client.remoteFolder = remote;
 
         ASSERT_TRUE(client.ReadReleaseSummary());
-        EXPECT_EQ(ReadFile(settings_.stagingFolder + "\\summary.ini"), c.summary);
+        EXPECT_EQ(ReadWholeFile(settings_.stagingFolder + "\\summary.ini"), c.summary);
         EXPECT_EQ(client.cfgTime, c.cfgTime);
         EXPECT_STREQ(client.curVersion, c.cur);
         EXPECT_STREQ(client.quantVersion, c.quant);
@@ -121,17 +123,17 @@ TEST_F(Stamps, UpdateInfoAsTheProfileWriterLaysItOut) {
     client_.cfgTime = 202612121830450LL;
     std::strcpy(client_.curVersion, "9.5.3");
     client_.SaveUpdateInfo();
-    EXPECT_EQ(ReadFile(settings_.stagingFolder + "\\update.ini"),
+    EXPECT_EQ(ReadWholeFile(settings_.stagingFolder + "\\update.ini"),
               "[cfgstamp]\r\ntime=202612121830450\r\n[version]\r\ncur=9.5.3\r\nquant=\r\n");
     EXPECT_EQ(settings_.installedVersion, "9.5.3");
 
     // A package may already have brought an update.ini: its other content stays.
     settings_.stagingFolder = FreshFolder("stamps_merged");
-    WriteFile(settings_.stagingFolder + "\\update.ini", "[version]\r\ncur=old\r\nchannel=beta\r\n");
+    WriteWholeFile(settings_.stagingFolder + "\\update.ini", "[version]\r\ncur=old\r\nchannel=beta\r\n");
     client_.cfgTime = -3;
     std::strcpy(client_.quantVersion, "q9");
     client_.SaveUpdateInfo();
-    EXPECT_EQ(ReadFile(settings_.stagingFolder + "\\update.ini"),
+    EXPECT_EQ(ReadWholeFile(settings_.stagingFolder + "\\update.ini"),
               "[version]\r\ncur=9.5.3\r\nchannel=beta\r\nquant=q9\r\n[cfgstamp]\r\ntime=-3\r\n");
 }
 
@@ -141,9 +143,9 @@ TEST_F(Stamps, TerminalSettingsGoIntoTheConfigFolder) {
     settings_.uiLanguage = 1028;
     CreateDirectoryA((settings_.installFolder + "\\config").c_str(), nullptr);
     WriteTerminalSettings();
-    EXPECT_EQ(ReadFile(settings_.installFolder + "\\config\\norvantis.Default.pub"),
+    EXPECT_EQ(ReadWholeFile(settings_.installFolder + "\\config\\norvantis.Default.pub"),
               "[norvantis]\r\npackage=620188\r\n");
-    EXPECT_EQ(ReadFile(settings_.installFolder + "\\config\\norvantis.Default.pri"),
+    EXPECT_EQ(ReadWholeFile(settings_.installFolder + "\\config\\norvantis.Default.pri"),
               "[norvantis]\r\nlanguage=1028\r\n");
 
     // Without the config folder (a broken package) nothing is created and nothing fails.

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "system/delete_path.h"
-#include "tests/system/test_folders.h"
+#include "tests/support/scratch.h"
 
 namespace {
 

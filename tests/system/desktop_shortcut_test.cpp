@@ -13,9 +13,9 @@
 #include "system/console_user_folder.h"
 #include "system/desktop_shortcut.h"
 #include "system/launch_terminal.h"
+#include "tests/support/scratch.h"
 #include "tests/system/registry_helpers.h"
 #include "tests/system/stand_in.h"
-#include "tests/system/test_folders.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "app/code_page.h"
 #include "app/installer_settings.h"
 #include "system/launch_terminal.h"
+#include "tests/support/scratch.h"
 #include "tests/system/stand_in.h"
-#include "tests/system/test_folders.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "install/install_log.h"
-#include "tests/system/test_folders.h"
+#include "tests/support/scratch.h"
 
 StoredText ReadText(HKEY root, const std::string& path, const wchar_t* name) {
     StoredText stored;

@@ -8,8 +8,8 @@
 
 #include "app/installer_settings.h"
 #include "system/running_instance.h"
+#include "tests/support/scratch.h"
 #include "tests/system/stand_in.h"
-#include "tests/system/test_folders.h"
 
 namespace {
 

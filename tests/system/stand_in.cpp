@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "app/code_page.h"
-#include "tests/system/test_folders.h"
+#include "tests/support/scratch.h"
 
 std::string StandInProgram() {
     const char* program = std::getenv("NORVANTIS_STAND_IN");

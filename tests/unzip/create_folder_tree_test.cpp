@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
+#include "tests/support/scratch.h"
 #include "unzip/create_folder_tree.h"
-#include "zip_fixture.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ TEST(CreateFolderTree, CreatesEveryMissingFolderWhateverTheSeparators) {
 
 TEST(CreateFolderTree, FailsWhereNoFolderCanBeMade) {
     ScratchFolder root("tree-fail");
-    WriteFile(root / "file", "a file where a folder should go");
+    WriteWholeFile(root / "file", "a file where a folder should go");
     EXPECT_FALSE(CreateFolderTree((root / "file").c_str()));
     EXPECT_FALSE(CreateFolderTree((root / "file\\below").c_str()));
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/code_page.h"
+#include "tests/support/scratch.h"
 #include "unzip/extract_archive.h"
 #include "unzip/tunzip.h"
 #include "zip_fixture.h"
@@ -40,22 +41,22 @@ TEST(ExtractArchive, WritesTheTreeWithItsBytesAndNormalAttributes) {
     const std::string dst = root / "dst";
     ASSERT_TRUE(ExtractArchive(zip.c_str(), dst.c_str()));
 
-    EXPECT_EQ(ReadFile(dst + "\\a\\b\\c.txt"), kText);
-    EXPECT_EQ(ReadFile(dst + "\\stored.bin"), Pattern(3 * 2048 + 77, 1));
-    EXPECT_EQ(ReadFile(dst + "\\data\\big.dat"), Pattern(300000, 2));
+    EXPECT_EQ(ReadWholeFile(dst + "\\a\\b\\c.txt"), kText);
+    EXPECT_EQ(ReadWholeFile(dst + "\\stored.bin"), Pattern(3 * 2048 + 77, 1));
+    EXPECT_EQ(ReadWholeFile(dst + "\\data\\big.dat"), Pattern(300000, 2));
     EXPECT_TRUE(IsFolder(dst + "\\docs"));
     // The names are code page 936 text, not UTF-8 or single bytes.
     const std::wstring wide = WidenGbk(dst);
     EXPECT_TRUE(IsWideFile(wide + L"\\中文\\文件.txt"));
     EXPECT_TRUE(IsWideFile(wide + L"\\昞\\怽.txt"));
-    EXPECT_EQ(ReadFile(dst + "\\\x95\x5C\\\x90\x5C.txt"), "trail");
+    EXPECT_EQ(ReadWholeFile(dst + "\\\x95\x5C\\\x90\x5C.txt"), "trail");
     const DWORD folder = GetFileAttributesW((wide + L"\\乗").c_str());
     EXPECT_TRUE(folder != INVALID_FILE_ATTRIBUTES && (folder & FILE_ATTRIBUTE_DIRECTORY));
 
     const DWORD attributes = GetFileAttributesA((dst + "\\readonly.txt").c_str());
     ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM), 0u);
-    EXPECT_EQ(ReadFile(dst + "\\readonly.txt"), "ro");
+    EXPECT_EQ(ReadWholeFile(dst + "\\readonly.txt"), "ro");
 }
 
 TEST(ExtractArchive, FileTimesAreTheEntrysLocalTimeAndAccessIsLeftAlone) {
@@ -99,7 +100,7 @@ TEST(ExtractArchive, DestinationSpellingsGiveTheSameTree) {
     };
     for (const auto& [destination, folder] : cases) {
         EXPECT_TRUE(ExtractArchive(zip.c_str(), destination.c_str())) << destination;
-        EXPECT_EQ(ReadFile(folder + "\\a\\b\\c.txt"), kText) << destination;
+        EXPECT_EQ(ReadWholeFile(folder + "\\a\\b\\c.txt"), kText) << destination;
     }
 }
 
@@ -108,9 +109,9 @@ TEST(ExtractArchive, ReplacesAnExistingFileWhole) {
     const std::string zip = root / "package.zip";
     ASSERT_TRUE(WriteZip(zip, {{"a/c.txt", kText}}));
     CreateDirectoryA((root / "a").c_str(), nullptr);
-    WriteFile(root / "a\\c.txt", std::string(5000, 'o'));
+    WriteWholeFile(root / "a\\c.txt", std::string(5000, 'o'));
     ASSERT_TRUE(ExtractArchive(zip.c_str(), root.path().c_str()));
-    EXPECT_EQ(ReadFile(root / "a\\c.txt"), kText);
+    EXPECT_EQ(ReadWholeFile(root / "a\\c.txt"), kText);
 }
 
 TEST(TUnzip, OpenResolvesTheFullPathAndItsFolder) {
@@ -128,7 +129,7 @@ TEST(TUnzip, OpenResolvesTheFullPathAndItsFolder) {
     EXPECT_EQ(unzip.BaseFolder(), root / "sub\\");
     // Without a destination the current (first) entry goes beside the archive.
     EXPECT_TRUE(unzip.ExtractItem(nullptr));
-    EXPECT_EQ(ReadFile(root / "sub\\one.txt"), "1");
+    EXPECT_EQ(ReadWholeFile(root / "sub\\one.txt"), "1");
     EXPECT_FALSE(Exists(root / "sub\\two.txt"));
     EXPECT_FALSE(unzip.ExtractAll(nullptr));
 
@@ -136,7 +137,7 @@ TEST(TUnzip, OpenResolvesTheFullPathAndItsFolder) {
     ASSERT_TRUE(unzip.Open((root / "second.zip").c_str()));
     EXPECT_EQ(unzip.BaseFolder(), root.path() + "\\");
     ASSERT_TRUE(unzip.ExtractAll((root / "out").c_str()));
-    EXPECT_EQ(ReadFile(root / "out\\other.txt"), "o");
+    EXPECT_EQ(ReadWholeFile(root / "out\\other.txt"), "o");
     EXPECT_FALSE(Exists(root / "out\\one.txt"));
 
     EXPECT_FALSE(unzip.Open(nullptr));

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "tests/support/scratch.h"
 #include "unzip/extract_archive.h"
 #include "unzip/overwrite_prompt.h"
 #include "zip_fixture.h"
@@ -68,7 +69,7 @@ TEST(OverwritePrompt, AnswerDecidesAboutAFileThatCannotBeReplaced) {
         const std::string locked = root / "dst\\sub\\locked.txt";
         CreateDirectoryA((root / "dst").c_str(), nullptr);
         CreateDirectoryA((root / "dst\\sub").c_str(), nullptr);
-        WriteFile(locked, "old");
+        WriteWholeFile(locked, "old");
 
         PromptAnswers answers(c.answer);
         // Held open without sharing, as by a running terminal.
@@ -79,7 +80,7 @@ TEST(OverwritePrompt, AnswerDecidesAboutAFileThatCannotBeReplaced) {
         Release();
         ASSERT_EQ(g_prompts.size(), 1u);
         EXPECT_EQ(g_prompts[0], FormatOverwritePrompt("sub\\locked.txt"));
-        EXPECT_EQ(ReadFile(locked), c.replaced ? "new" : "old");
+        EXPECT_EQ(ReadWholeFile(locked), c.replaced ? "new" : "old");
         EXPECT_EQ(IsFile(root / "dst\\sub\\next.txt"), c.result);
     }
 }
@@ -93,7 +94,7 @@ TEST(OverwritePrompt, ANameEndingInASlashWithoutTheFolderAttributeIsAFile) {
     EXPECT_TRUE(IsFolder(root / "docs"));
     ASSERT_EQ(g_prompts.size(), 1u);
     EXPECT_EQ(g_prompts[0], FormatOverwritePrompt("docs\\"));
-    EXPECT_EQ(ReadFile(root / "after.txt"), "after");
+    EXPECT_EQ(ReadWholeFile(root / "after.txt"), "after");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "tests/support/scratch.h"
 #include "unzip/extract_archive.h"
 #include "unzip/overwrite_prompt.h"
 #include "zip_fixture.h"
@@ -32,7 +33,7 @@ TEST(ExtractArchive, RefusesNamesThatLeaveTheDestination) {
         const std::string zip = root / "package.zip";
         ASSERT_TRUE(WriteZip(zip, {{"first.txt", "1"}, {name, "evil"}, {"last.txt", "3"}}));
         EXPECT_FALSE(ExtractArchive(zip.c_str(), (root / "dst").c_str()));
-        EXPECT_EQ(ReadFile(root / "dst\\first.txt"), "1");
+        EXPECT_EQ(ReadWholeFile(root / "dst\\first.txt"), "1");
         EXPECT_FALSE(Exists(root / "escape.txt"));
         EXPECT_FALSE(Exists("C:\\escape.txt"));
         EXPECT_FALSE(Exists(root / "dst\\last.txt"));
@@ -45,7 +46,7 @@ TEST(ExtractArchive, ANameThatStaysInsideMayClimbWithinIt) {
     const std::string zip = root / "package.zip";
     ASSERT_TRUE(WriteZip(zip, {{"a/../inside.txt", "in"}, {"./", "", 0, FILE_ATTRIBUTE_DIRECTORY}}));
     EXPECT_TRUE(ExtractArchive(zip.c_str(), (root / "dst").c_str()));
-    EXPECT_EQ(ReadFile(root / "dst\\inside.txt"), "in");
+    EXPECT_EQ(ReadWholeFile(root / "dst\\inside.txt"), "in");
 }
 
 TEST(ExtractArchive, APathBeyondTheLimitFailsWithoutCreatingAnything) {
@@ -71,7 +72,7 @@ TEST(ExtractArchive, APathBeyondTheLimitFailsWithoutCreatingAnything) {
         std::string path = dst + "\\" + c.name;
         path[dst.size() + 5] = '\\';
         if (c.result) {
-            EXPECT_EQ(ReadFile(path), "data");
+            EXPECT_EQ(ReadWholeFile(path), "data");
             DeleteFileA(path.c_str());
             RemoveDirectoryA((dst + "\\long").c_str());
         }
@@ -81,14 +82,14 @@ TEST(ExtractArchive, APathBeyondTheLimitFailsWithoutCreatingAnything) {
 // Overwrites `value` at `offset` into the `index`-th record (0 is the first) that starts with the
 // four-byte `signature`.
 bool PatchRecord(const std::string& zip, const char* signature, size_t index, size_t offset, char value) {
-    std::string bytes = ReadFile(zip);
+    std::string bytes = ReadWholeFile(zip);
     size_t at = std::string::npos;
     for (size_t i = 0; i <= index; ++i) {
         at = bytes.find(std::string(signature, 4), at == std::string::npos ? 0 : at + 4);
         if (at == std::string::npos) return false;
     }
     bytes[at + offset] = value;
-    WriteFile(zip, bytes);
+    WriteWholeFile(zip, bytes);
     return true;
 }
 
@@ -109,7 +110,7 @@ TEST(ExtractArchive, RefusesDamagedAndCorruptArchives) {
         bool firstExtracted;
     } cases[] = {
         {"missing file", [](const std::string&) { return true; }, false},
-        {"not a zip", [](const std::string& zip) { WriteFile(zip, "plain text, no zip"); return true; }, false},
+        {"not a zip", [](const std::string& zip) { WriteWholeFile(zip, "plain text, no zip"); return true; }, false},
         {"empty central directory", [](const std::string& zip) { return WriteZip(zip, {}); }, false},
         {"CRC-32 mismatch", [&](const std::string& zip) { return WriteZip(zip, {{"first.txt", "1"}, badCrc}); }, true},
         {"broken deflate stream", [&](const std::string& zip) { return WriteZip(zip, {{"first.txt", "1"}, badStream}); }, true},

@@ -1,13 +1,7 @@
 #include "zip_fixture.h"
 
-#include <windows.h>
-
 #include <zip.h>
 #include <zlib.h>
-
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 bool WriteZip(const std::string& path, const std::vector<ZipEntry>& entries) {
     zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
@@ -52,24 +46,6 @@ ZipEntry RawDeflated(const std::string& name, const std::string& data) {
     return entry;
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const std::string& path, const std::string& data) {
-    std::ofstream(path, std::ios::binary).write(data.data(), static_cast<std::streamsize>(data.size()));
-}
-
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-bool IsFolder(const std::string& path) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool IsFile(const std::string& path) { return Exists(path) && !IsFolder(path); }
-
 std::string Pattern(size_t size, unsigned seed) {
     std::string data(size, '\0');
     uint32_t state = seed;
@@ -81,16 +57,3 @@ std::string Pattern(size_t size, unsigned seed) {
     return data;
 }
 
-ScratchFolder::ScratchFolder(const std::string& name) {
-    char temp[MAX_PATH];
-    GetTempPathA(sizeof temp, temp);
-    path_ = std::string(temp) + "norvantis-unzip-" + std::to_string(GetCurrentProcessId()) + "-" + name;
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-    CreateDirectoryA(path_.c_str(), nullptr);
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}

@@ -1,4 +1,4 @@
-// Archives and scratch folders for the extraction tests, made with minizip's writer.
+// Archives for the extraction tests, made with minizip's writer.
 #pragma once
 
 #include <cstdint>
@@ -23,24 +23,6 @@ bool WriteZip(const std::string& path, const std::vector<ZipEntry>& entries);
 ZipEntry RawDeflated(const std::string& name, const std::string& data);
 uint32_t Crc32(const std::string& data);
 
-std::string ReadFile(const std::string& path);
-void WriteFile(const std::string& path, const std::string& data);
-bool IsFile(const std::string& path);
-bool IsFolder(const std::string& path);
-bool Exists(const std::string& path);
 // Bytes that span several copy chunks and every byte value.
 std::string Pattern(size_t size, unsigned seed);
 
-// A fresh folder under the temporary folder, removed with everything in it at the end of the scope.
-class ScratchFolder {
-public:
-    explicit ScratchFolder(const std::string& name);
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& relative) const { return path_ + "\\" + relative; }
-
-private:
-    std::string path_;
-};

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "install/folder_swap.h"
-#include "scratch.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -22,12 +22,13 @@ protected:
     }
 
     static void MakeTree(const std::string& folder, const std::string& which) {
-        WriteFile(folder + "\\which.txt", which);
-        WriteFile(folder + "\\bin\\runtime.dll", which + " runtime");
+        WriteWholeFile(folder + "\\which.txt", which);
+        WriteWholeFile(folder + "\\bin\\runtime.dll", which + " runtime");
     }
     // The tree at `folder` is the complete one made by MakeTree with `which`.
     static ::testing::AssertionResult Holds(const std::string& folder, const std::string& which) {
-        if (ReadFile(folder + "\\which.txt") != which || ReadFile(folder + "\\bin\\runtime.dll") != which + " runtime")
+        if (ReadWholeFile(folder + "\\which.txt") != which ||
+            ReadWholeFile(folder + "\\bin\\runtime.dll") != which + " runtime")
             return ::testing::AssertionFailure() << folder << " does not hold the " << which << " tree";
         return ::testing::AssertionSuccess();
     }
@@ -137,7 +138,7 @@ TEST_F(FolderSwapTest, AStaleCopyFromAnInterruptedRunIsReplaced) {
     MakeTree(install_, "old");
     MakeTree(staging_, "new");
     MakeTree(aside_, "stale");
-    WriteFile(aside_ + "\\only-in-stale.txt", "stale");
+    WriteWholeFile(aside_ + "\\only-in-stale.txt", "stale");
     FolderSwap swap(install_, staging_);
     ASSERT_TRUE(swap.MoveOldAside());
     EXPECT_EQ(swap.MovedAsideFolder(), aside_);

@@ -6,34 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "app/install_messages.h"
 #include "oss/iclient.h"
-#include "scratch.h"
+#include "tests/support/message_sink.h"
+#include "tests/support/scratch.h"
 
 namespace {
-
-// The percentages posted to a message-only window standing in for the dialog.
-class PostedProgress {
-public:
-    PostedProgress()
-        : window_(CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr)) {
-        g_hDialogWnd = window_;
-    }
-    ~PostedProgress() {
-        g_hDialogWnd = nullptr;
-        DestroyWindow(window_);
-    }
-    std::vector<int> Take() {
-        std::vector<int> values;
-        MSG message;
-        while (PeekMessageW(&message, window_, WM_INSTALL_PROGRESS, WM_INSTALL_PROGRESS, PM_REMOVE))
-            values.push_back(static_cast<int>(message.lParam));
-        return values;
-    }
-
-private:
-    HWND window_;
-};
 
 enum class Package { Missing, Valid, NotAZip, HeldByAnotherProgram };
 
@@ -48,7 +25,7 @@ struct UnpackCase {
 };
 
 TEST(InstallPackage, UnpacksOrSkipsAndAdvancesTheBar) {
-    const std::string depend = ReadFile(std::getenv("NORVANTIS_WORKER_DEPEND_ZIP"));
+    const std::string depend = ReadWholeFile(std::getenv("NORVANTIS_WORKER_DEPEND_ZIP"));
     ASSERT_FALSE(depend.empty());
     const UnpackCase cases[] = {
         // A package that was never downloaded counts as installed and moves nothing.
@@ -64,9 +41,10 @@ TEST(InstallPackage, UnpacksOrSkipsAndAdvancesTheBar) {
         SCOPED_TRACE(test.name);
         const std::string folder = FreshFolder("package");
         const std::string zip = folder + "/package.zip";
-        if (test.package == Package::Valid || test.package == Package::HeldByAnotherProgram) WriteFile(zip, depend);
-        if (test.package == Package::NotAZip) WriteFile(zip, "this is not a zip archive");
-        PostedProgress progress;
+        if (test.package == Package::Valid || test.package == Package::HeldByAnotherProgram)
+            WriteWholeFile(zip, depend);
+        if (test.package == Package::NotAZip) WriteWholeFile(zip, "this is not a zip archive");
+        MessageSink sink;
         IClient client;
         client.stepCount = test.stepCount;
         client.percent = test.percentBefore;
@@ -81,7 +59,7 @@ TEST(InstallPackage, UnpacksOrSkipsAndAdvancesTheBar) {
         }
         EXPECT_EQ(result, test.result);
         EXPECT_EQ(client.percent, test.percentAfter);
-        EXPECT_EQ(progress.Take(), test.posted);
+        EXPECT_EQ(sink.TakeProgress(), test.posted);
         EXPECT_EQ(Exists(folder + "\\out\\web\\index.html"), test.package == Package::Valid);
         RemoveTree(folder);
     }

@@ -10,8 +10,8 @@
 #include "install/folder_swap.h"
 #include "install/install_log.h"
 #include "install/install_worker.h"
-#include "scratch.h"
 #include "system/console_user_folder.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -20,33 +20,14 @@ constexpr DWORD kRunTimeoutMs = 120000;
 std::string EmulatorPort() {
     const char* portFile = std::getenv("NORVANTIS_EMULATOR_PORT_FILE");
     if (!portFile) return "";
-    std::string port = ReadFile(portFile);
+    std::string port = ReadWholeFile(portFile);
     while (!port.empty() && (port.back() == '\n' || port.back() == '\r')) port.pop_back();
     return port;
 }
 
-LRESULT CALLBACK RecordPosted(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_INSTALL_PROGRESS || message == WM_INSTALL_DONE || message == WM_INSTALL_FAILED ||
-        message == WM_INSTALL_STEP) {
-        auto* messages = reinterpret_cast<std::vector<Posted>*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-        if (messages) messages->push_back({message, static_cast<int>(lParam)});
-        return 0;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
-HWND MakeRecordingWindow(std::vector<Posted>* messages) {
-    static const ATOM windowClass = [] {
-        WNDCLASSW description = {};
-        description.lpfnWndProc = RecordPosted;
-        description.hInstance = GetModuleHandleW(nullptr);
-        description.lpszClassName = L"NorvantisWorkerTestSink";
-        return RegisterClassW(&description);
-    }();
-    HWND window = CreateWindowExW(0, MAKEINTATOM(windowClass), L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                  GetModuleHandleW(nullptr), nullptr);
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(messages));
-    return window;
+bool IsInstallMessage(UINT message) {
+    return message == WM_INSTALL_PROGRESS || message == WM_INSTALL_DONE || message == WM_INSTALL_FAILED ||
+           message == WM_INSTALL_STEP;
 }
 
 // A run must never stop for a message box: the tests have nobody to answer it.
@@ -103,16 +84,12 @@ InstallRun::InstallRun(const std::string& releaseFolder)
     g_showFolderError = FailOnFolderBox;
     RemoveRegistration();
 
-    window_ = MakeRecordingWindow(&messages_);
-    g_hDialogWnd = window_;
     client_.CreateStorageClient("127.0.0.1:" + EmulatorPort());
     client_.remoteFolder = releaseFolder;
 }
 
 InstallRun::~InstallRun() {
     CloseInstallLog();
-    g_hDialogWnd = nullptr;
-    DestroyWindow(window_);
     g_showFolderError = ShowFolderErrorBox;
     g_renameFolder = RenameFolder;
     g_stagingHoldsOnlyCopy = false;
@@ -127,8 +104,8 @@ bool InstallRun::Run(const std::function<void()>& beforeWorker) {
     if (!StartInstallWorker(client_)) return false;
     const DWORD start = GetTickCount();
     for (;;) {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        for (const auto& [message, lParam] : sink_.Take())
+            if (IsInstallMessage(message)) messages_.push_back({message, static_cast<int>(lParam)});
         if (!messages_.empty() &&
             (messages_.back().message == WM_INSTALL_DONE || messages_.back().message == WM_INSTALL_FAILED)) {
             // As the dialog does when a run fails; a finished run has closed its log itself.
@@ -163,7 +140,7 @@ std::vector<int> InstallRun::ProgressBefore(int step) const {
 }
 
 std::vector<std::string> LogTexts(const std::string& path) {
-    const std::string log = ReadFile(path);
+    const std::string log = ReadWholeFile(path);
     std::vector<std::string> texts;
     size_t begin = 0;
     while (begin < log.size()) {

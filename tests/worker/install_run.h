@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "oss/iclient.h"
+#include "tests/support/message_sink.h"
 
 // One posted message: WM_INSTALL_* and its lParam.
 struct Posted {
@@ -57,7 +58,7 @@ private:
     std::string staging_;
     std::string dependency_;
     IClient client_;
-    HWND window_ = nullptr;
+    MessageSink sink_;
     std::vector<Posted> messages_;
 };
 

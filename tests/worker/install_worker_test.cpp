@@ -11,7 +11,7 @@
 #include "install/folder_swap.h"
 #include "install/install_worker.h"
 #include "install_run.h"
-#include "scratch.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -30,23 +30,23 @@ std::string LogOf(const std::string& folder) { return folder + "\\log\\install.l
 
 // An installation of an earlier release, as the run finds it.
 void MakeOldInstallation(const std::string& folder) {
-    WriteFile(folder + "\\config\\norvantis.ini", "old");
-    WriteFile(folder + "\\old-only.txt", "old");
+    WriteWholeFile(folder + "\\config\\norvantis.ini", "old");
+    WriteWholeFile(folder + "\\old-only.txt", "old");
 }
 ::testing::AssertionResult HoldsOldInstallation(const std::string& folder) {
-    if (ReadFile(folder + "\\config\\norvantis.ini") != "old" || ReadFile(folder + "\\old-only.txt") != "old")
+    if (ReadWholeFile(folder + "\\config\\norvantis.ini") != "old" || ReadWholeFile(folder + "\\old-only.txt") != "old")
         return ::testing::AssertionFailure() << folder << " does not hold the old installation";
     return ::testing::AssertionSuccess();
 }
 
 // The packages unpacked in their order: base, runtime, config, then quant.
 void ExpectNewInstallation(const std::string& folder, bool quant) {
-    EXPECT_EQ(ReadFile(folder + "\\config\\norvantis.ini"), quant ? "quant" : "config");
-    EXPECT_EQ(ReadFile(folder + "\\layout\\default.xml"), "runtime");
-    EXPECT_EQ(ReadFile(folder + "\\config\\base.ini"), "base");
-    EXPECT_EQ(ReadFile(folder + "\\config\\servers.ini"), "config");
-    EXPECT_EQ(ReadFile(folder + "\\bin\\base.dll").size(), 2u * 1024 * 1024);
-    EXPECT_EQ(ReadFile(folder + "\\bin\\runtime.dll").size(), 96u * 1024);
+    EXPECT_EQ(ReadWholeFile(folder + "\\config\\norvantis.ini"), quant ? "quant" : "config");
+    EXPECT_EQ(ReadWholeFile(folder + "\\layout\\default.xml"), "runtime");
+    EXPECT_EQ(ReadWholeFile(folder + "\\config\\base.ini"), "base");
+    EXPECT_EQ(ReadWholeFile(folder + "\\config\\servers.ini"), "config");
+    EXPECT_EQ(ReadWholeFile(folder + "\\bin\\base.dll").size(), 2u * 1024 * 1024);
+    EXPECT_EQ(ReadWholeFile(folder + "\\bin\\runtime.dll").size(), 96u * 1024);
     EXPECT_EQ(Exists(folder + "\\quant\\strategy.dll"), quant);
 }
 
@@ -94,10 +94,10 @@ TEST(InstallWorker, FirstInstallationWithoutQuant) {
     for (const char* download : {"\\summary.ini", "\\base.zip", "\\config.zip", "\\9.5.1.7.zip", "\\.zip"})
         EXPECT_FALSE(Exists(install + download)) << download;
 
-    EXPECT_EQ(ReadFile(install + "\\update.ini"),
+    EXPECT_EQ(ReadWholeFile(install + "\\update.ini"),
               "[cfgstamp]\r\ntime=20261212183000\r\n[version]\r\ncur=9.5.1.7\r\nquant=\r\n");
-    EXPECT_EQ(ReadFile(install + "\\config\\norvantis.Default.pub"), "[norvantis]\r\npackage=731001\r\n");
-    EXPECT_EQ(ReadFile(install + "\\config\\norvantis.Default.pri"), "[norvantis]\r\nlanguage=2052\r\n");
+    EXPECT_EQ(ReadWholeFile(install + "\\config\\norvantis.Default.pub"), "[norvantis]\r\npackage=731001\r\n");
+    EXPECT_EQ(ReadWholeFile(install + "\\config\\norvantis.Default.pri"), "[norvantis]\r\nlanguage=2052\r\n");
     ExpectLogOfFinishedRun(LogOf(install),
                            Concat({kDownloadLines, {"安装前端依赖库", "安装服务依赖库", "安装运行库", "安装配置文件"},
                                    kEndLines}));
@@ -160,8 +160,8 @@ TEST(InstallWorker, UpgradeWithQuantReplacesTheOldInstallation) {
     InstallRun run("worker-quant");
     MakeOldInstallation(run.InstallFolder());
     // What an interrupted earlier run left in the staging folder goes, its log included.
-    WriteFile(run.StagingFolder() + "\\stale.txt", "stale");
-    WriteFile(LogOf(run.StagingFolder()), "stale log line\r\n");
+    WriteWholeFile(run.StagingFolder() + "\\stale.txt", "stale");
+    WriteWholeFile(LogOf(run.StagingFolder()), "stale log line\r\n");
     RunningTerminal terminal(run.InstallFolder());
     ASSERT_TRUE(terminal.Started());
     ASSERT_TRUE(run.Run());
@@ -187,7 +187,7 @@ TEST(InstallWorker, UpgradeWithQuantReplacesTheOldInstallation) {
     EXPECT_FALSE(Exists(install + "\\q2.3.zip"));
     EXPECT_FALSE(Exists(install + "backup"));
     EXPECT_FALSE(Exists(run.StagingFolder()));
-    EXPECT_EQ(ReadFile(install + "\\update.ini"),
+    EXPECT_EQ(ReadWholeFile(install + "\\update.ini"),
               "[cfgstamp]\r\ntime=20261212183000\r\n[version]\r\ncur=9.5.1.7\r\nquant=q2.3\r\n");
     ExpectLogOfFinishedRun(LogOf(install), Concat({kDownloadLines,
                                                    {"下载Quant", "安装前端依赖库", "安装服务依赖库", "安装运行库",
@@ -197,11 +197,11 @@ TEST(InstallWorker, UpgradeWithQuantReplacesTheOldInstallation) {
 
 TEST(InstallWorker, AFrontEndDependencyPackageInStagingGoesToTheDependencyFolder) {
     InstallRun run("worker-plain");
-    const std::string depend = ReadFile(std::getenv("NORVANTIS_WORKER_DEPEND_ZIP"));
+    const std::string depend = ReadWholeFile(std::getenv("NORVANTIS_WORKER_DEPEND_ZIP"));
     ASSERT_FALSE(depend.empty());
-    ASSERT_TRUE(run.Run([&] { WriteFile(run.StagingFolder() + "\\depend.zip", depend); }));
+    ASSERT_TRUE(run.Run([&] { WriteWholeFile(run.StagingFolder() + "\\depend.zip", depend); }));
     EXPECT_EQ(run.Messages().back(), Done());
-    EXPECT_EQ(ReadFile(run.DependencyFolder() + "\\web\\index.html"), "<html>depend</html>");
+    EXPECT_EQ(ReadWholeFile(run.DependencyFolder() + "\\web\\index.html"), "<html>depend</html>");
     EXPECT_FALSE(Exists(run.InstallFolder() + "\\web"));
     EXPECT_FALSE(Exists(run.InstallFolder() + "\\depend.zip"));
     const std::vector<Posted> unpacking = run.From(STEP_INSTALL_DEPEND);
@@ -235,7 +235,7 @@ TEST(InstallWorker, FailuresBeforeTheSwapReportTheirStepAndKeepTheInstallation) 
         InstallRun run(failure.release);
         MakeOldInstallation(run.InstallFolder());
         ASSERT_TRUE(run.Run([&] {
-            if (failure.spoilDepend) WriteFile(run.StagingFolder() + "\\depend.zip", "this is not a zip archive");
+            if (failure.spoilDepend) WriteWholeFile(run.StagingFolder() + "\\depend.zip", "this is not a zip archive");
         }));
         EXPECT_EQ(run.Steps(), failure.steps);
         EXPECT_EQ(run.Messages().back(), Failed(failure.steps.back()));
