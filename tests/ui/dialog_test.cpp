@@ -11,6 +11,7 @@
 #include "app/installer_settings.h"
 #include "app/ui_resources.h"
 #include "install/install_log.h"
+#include "tests/ui/memory_canvas.h"
 #include "ui/dialog_texts.h"
 #include "ui/display_span.h"
 #include "ui/norvantis_wnd.h"
@@ -338,29 +339,8 @@ TEST_F(Dialog, ClosedDuringPreparationStartsNoWorker) {
 }
 
 // The painted window, in a 500x310 buffer.
-struct Canvas {
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ old = nullptr;
-    Canvas() {
-        BITMAPINFO info{};
-        info.bmiHeader = {sizeof(BITMAPINFOHEADER), 500, -310, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-        void* bits = nullptr;
-        bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        old = SelectObject(dc, bitmap);
-    }
-    ~Canvas() {
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-    COLORREF At(int x, int y) const { return GetPixel(dc, x, y); }
-    int Count(const RECT& r, bool (*match)(COLORREF)) const {
-        int n = 0;
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x) n += match(At(x, y));
-        return n;
-    }
+struct Canvas : MemoryCanvas {
+    Canvas() : MemoryCanvas(500, 310) {}
 };
 
 bool Dark(COLORREF c) { return GetRValue(c) < 60 && GetGValue(c) < 60 && GetBValue(c) < 60; }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/ui_resources.h"
+#include "tests/ui/memory_canvas.h"
 #include "ui/frame.h"
 
 namespace {
@@ -275,23 +276,8 @@ TEST_F(Frame, CaptionStripWithoutPicture) {
 }
 
 // Rows 0..14 of a 434x15 bar drawn into a memory bitmap; the middle row tells where the fill ends.
-struct BarPicture {
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap;
-    HGDIOBJ old;
-    BarPicture() {
-        BITMAPINFO info{};
-        info.bmiHeader = {sizeof(BITMAPINFOHEADER), 434, -15, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-        void* bits = nullptr;
-        bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        old = SelectObject(dc, bitmap);
-    }
-    ~BarPicture() {
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-    COLORREF At(int x, int y) const { return GetPixel(dc, x, y); }
+struct BarPicture : MemoryCanvas {
+    BarPicture() : MemoryCanvas(434, 15) {}
 };
 
 TEST_F(Frame, ProgressBarFillEndsWhereTheValueSaysWithASquareGrowingEnd) {
