@@ -51,9 +51,12 @@ void Stop(DWORD processId) {
     // Waiting on the handle needs SYNCHRONIZE besides the right to terminate; without it the wait
     // fails at once instead of letting the process end.
     UniqueHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, processId));
-    if (!process) return;
-    TerminateProcess(process.get(), 0);
-    WaitForSingleObject(process.get(), kExitWaitMs);
+    if (process) {
+        TerminateProcess(process.get(), 0);
+        WaitForSingleObject(process.get(), kExitWaitMs);
+    }
+    // The pause follows every match, also one that could not be opened: whatever still holds files
+    // of the installation gets the same time to let go of them.
     g_pauseAfterStop(kPauseAfterStopMs);
 }
 
