@@ -144,6 +144,11 @@ std::shared_ptr<HttpRequest> OssClientImpl::ComposeHttpRequest(const std::string
             body->seekg(0, std::ios::beg);
             httpRequest->SetHeader("Content-Length", std::to_string(length));
         }
+        if ((request.Flags() & FLAG_SEND_CONTENT_MD5) && !httpRequest->HasHeader("Content-MD5")) {
+            const std::string md5 = ContentMd5(*body);
+            if (!md5.empty())
+                httpRequest->SetHeader("Content-MD5", md5);
+        }
         httpRequest->SetBody(body);
     } else if (method == Method::Get || method == Method::Post) {
         httpRequest->SetHeader("Content-Length", "0");

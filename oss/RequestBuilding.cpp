@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
+
+#include <openssl/evp.h>
 
 #include "RequestChecks.h"
 #include "UrlParts.h"
@@ -100,6 +103,31 @@ std::string FormatHttpDate(std::int64_t epochSeconds)
     std::snprintf(text, sizeof text, "%s, %02u %s %04d %02d:%02d:%02d GMT", DAYS[weekday], day, MONTHS[month - 1],
                   year, static_cast<int>(rest / 3600), static_cast<int>(rest / 60 % 60), static_cast<int>(rest % 60));
     return text;
+}
+
+std::string ContentMd5(std::istream& body)
+{
+    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    if (!context || EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1)
+        return std::string();
+    const std::streampos start = body.tellg();
+    char piece[16 * 1024];
+    bool digested = true;
+    while (digested) {
+        body.read(piece, sizeof piece);
+        if (body.gcount() <= 0)
+            break;
+        digested = EVP_DigestUpdate(context.get(), piece, static_cast<std::size_t>(body.gcount())) == 1;
+    }
+    body.clear();
+    body.seekg(start);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int digestLength = 0;
+    if (!digested || EVP_DigestFinal_ex(context.get(), digest, &digestLength) != 1)
+        return std::string();
+    unsigned char encoded[4 * ((EVP_MAX_MD_SIZE + 2) / 3) + 1];
+    const int encodedLength = EVP_EncodeBlock(encoded, digest, static_cast<int>(digestLength));
+    return std::string(reinterpret_cast<const char*>(encoded), static_cast<std::size_t>(encodedLength));
 }
 
 const std::set<std::string>& SignedSubresources()

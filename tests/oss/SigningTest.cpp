@@ -1,3 +1,4 @@
+#include <iterator>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -90,6 +91,53 @@ TEST(Signing, ParameterOutsideSignedSetIsQueriedButNotSigned)
     const std::string canonical =
         CanonicalStringBuilder(Method::Get, http->Headers(), "/bvpublish/k", request.ParameterSet());
     EXPECT_EQ(canonical.substr(canonical.rfind('\n') + 1), "/bvpublish/k?x-oss-process=image/resize");
+}
+
+namespace {
+
+// A request with a body, as uploads would send it; the installer itself only downloads.
+class PayloadRequest : public OssObjectRequest {
+public:
+    PayloadRequest(std::string payload, int flags, std::string ownMd5 = std::string())
+        : OssObjectRequest("bvpublish", "k"), payload_(std::move(payload)), ownMd5_(std::move(ownMd5))
+    {
+        SetFlags(flags);
+    }
+    std::string PayloadText() const override { return payload_; }
+    HeaderMap OwnHeaders() const override
+    {
+        HeaderMap headers;
+        if (!ownMd5_.empty())
+            headers["Content-MD5"] = ownMd5_;
+        return headers;
+    }
+
+private:
+    std::string payload_;
+    std::string ownMd5_;
+};
+
+}  // namespace
+
+TEST(Signing, BodyGetsItsLengthAndAskedForMd5BeforeSigning)
+{
+    FixedClient client;
+    const auto withMd5 = client.impl->ComposeHttpRequest(ENDPOINT, PayloadRequest("hello", FLAG_SEND_CONTENT_MD5),
+                                                         Method::Put);
+    EXPECT_EQ(withMd5->Header("Content-Length"), "5");
+    EXPECT_EQ(withMd5->Header("Content-MD5"), "XUFAKrxLKna5cZ2REBfFkg==");
+    EXPECT_EQ(withMd5->Header("Authorization"), "OSS BIPA7hBd9PxJ7iTz4rBq8Zf0:Bq/F1Vx/DJ8CCpmolhFY02+czYE=");
+    ASSERT_TRUE(withMd5->Body());
+    std::string sent(std::istreambuf_iterator<char>(*withMd5->Body()), {});
+    EXPECT_EQ(sent, "hello");
+
+    const auto without = client.impl->ComposeHttpRequest(ENDPOINT, PayloadRequest("hello", 0), Method::Put);
+    EXPECT_EQ(without->Header("Content-Length"), "5");
+    EXPECT_FALSE(without->HasHeader("Content-MD5"));
+
+    const auto own = client.impl->ComposeHttpRequest(
+        ENDPOINT, PayloadRequest("hello", FLAG_SEND_CONTENT_MD5, "given=="), Method::Put);
+    EXPECT_EQ(own->Header("Content-MD5"), "given==");
 }
 
 TEST(Signing, EveryAttemptIsDatedAndSignedAfresh)
